@@ -1,0 +1,4 @@
+// Placeholder program until the profile manager lands.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
