@@ -227,3 +227,35 @@ TEST(Converters, DestinationThatCannotBeCreatedIsSilent) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(FileExists(bad));
 }
+
+TEST(Converters, CorpusImages) {
+    const std::string dir = ScratchDir("corpus");
+    const std::string images = std::string(COMPANIONS_CORPUS) + "/images/";
+    struct Case {
+        const char* file;
+        bool bmp_converts;   // both BMP converters write a JPEG
+        bool jpeg_converts;  // the JPEG converter writes a BMP
+    } cases[] = {
+        {"bmp-rgb24.bmp", true, false},
+        {"bmp-pal8.bmp", false, false},  // 252 palette entries: the palette must be a full 256
+        {"bmp-pal8topdown.bmp", false, false},  // top-down rows are refused
+        {"bmp-pal8rle.bmp", false, false},      // compressed rows are shorter than announced
+        {"bmp-pal4.bmp", false, false},
+        {"bmp-rgb16-565.bmp", false, false},
+        {"bmp-rgb32.bmp", false, false},
+        {"malformed/bmp-shortfile.bmp", false, false},
+        {"jpeg-gray.jpg", false, true},
+        {"jpeg-cmyk.jpg", false, true},
+        {"png-rgba32.png", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes source = ReadFileBytes(images + c.file);
+        ASSERT_FALSE(source.empty());
+        for (Converter convert : {ConvertBmpToJpeg, ConvertBmpToJpegExpanded})
+            EXPECT_EQ(RunConverter(convert, dir, source).destination_written, c.bmp_converts);
+        ConvertOutcome bmp = RunConverter(ConvertJpegToBmp, dir, source);
+        EXPECT_EQ(bmp.destination_written, c.jpeg_converts);
+        EXPECT_EQ(bmp.out, "");
+    }
+}
