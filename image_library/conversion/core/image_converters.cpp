@@ -99,10 +99,17 @@ bool ReadBmpSource(const char* path, BmpSource& source) {
     return std::fread(source.pixels.get(), 1, source.image_size, file.get()) == source.image_size;
 }
 
+// Blue, green, red becomes red, green, blue (or back), in place.
+void SwapRedAndBlue(std::uint8_t* row, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
 // Compresses `height` rows of `components` samples, bottom row first in memory, so
-// that the last stored row becomes the first scanline. False after a fatal library error.
-bool CompressRows(std::FILE* destination, const std::uint8_t* rows, std::uint32_t row_stride, std::uint32_t width,
-                  std::uint32_t height, int components) {
+// that the last stored row becomes the first scanline. With `bgr_rows` each row is
+// turned into red, green, blue in place just before the library reads it, while it
+// is still in the cache. False after a fatal library error.
+bool CompressRows(std::FILE* destination, std::uint8_t* rows, std::uint32_t row_stride, std::uint32_t width,
+                  std::uint32_t height, int components, bool bgr_rows) {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -121,7 +128,8 @@ bool CompressRows(std::FILE* destination, const std::uint8_t* rows, std::uint32_
     jpeg_set_quality(&cinfo, kJpegQuality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows + static_cast<std::size_t>(height - 1 - cinfo.next_scanline) * row_stride);
+        JSAMPROW row = rows + static_cast<std::size_t>(height - 1 - cinfo.next_scanline) * row_stride;
+        if (bgr_rows) SwapRedAndBlue(row, width);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -129,11 +137,11 @@ bool CompressRows(std::FILE* destination, const std::uint8_t* rows, std::uint32_
     return true;
 }
 
-void WriteJpegFile(const char* path, const std::uint8_t* rows, std::uint32_t row_stride, std::uint32_t width,
-                   std::uint32_t height, int components) {
+void WriteJpegFile(const char* path, std::uint8_t* rows, std::uint32_t row_stride, std::uint32_t width,
+                   std::uint32_t height, int components, bool bgr_rows) {
     std::FILE* destination = std::fopen(path, "wb");
     if (!destination) return;
-    bool written = CompressRows(destination, rows, row_stride, width, height, components);
+    bool written = CompressRows(destination, rows, row_stride, width, height, components, bgr_rows);
     written = std::fclose(destination) == 0 && written;
     if (!written) std::remove(path);  // no half-written file is left behind
 }
@@ -198,14 +206,10 @@ void ConvertBmpToJpeg(const char* source_path, const char* destination_path) {
     const auto height = static_cast<std::uint32_t>(source.headers.height);
     if (source.headers.bits_per_pixel == 8) {
         // The indices are taken as grey levels; the palette is not applied.
-        WriteJpegFile(destination_path, source.pixels.get(), source.row_length, width, height, 1);
+        WriteJpegFile(destination_path, source.pixels.get(), source.row_length, width, height, 1, false);
         return;
     }
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = source.pixels.get() + static_cast<std::size_t>(y) * source.row_length;
-        for (std::uint32_t x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);  // BGR -> RGB
-    }
-    WriteJpegFile(destination_path, source.pixels.get(), source.row_length, width, height, 3);
+    WriteJpegFile(destination_path, source.pixels.get(), source.row_length, width, height, 3, true);
 }
 
 void ConvertBmpToJpegExpanded(const char* source_path, const char* destination_path) {
@@ -235,7 +239,7 @@ void ConvertBmpToJpegExpanded(const char* source_path, const char* destination_p
         }
     }
     source.pixels.reset();
-    WriteJpegFile(destination_path, expanded.get(), static_cast<std::uint32_t>(stride), width, height, 3);
+    WriteJpegFile(destination_path, expanded.get(), static_cast<std::uint32_t>(stride), width, height, 3, false);
 }
 
 void ConvertJpegToBmp(const char* source_path, const char* destination_path) {
@@ -264,10 +268,8 @@ void ConvertJpegToBmp(const char* source_path, const char* destination_path) {
         }
         written = written && std::fwrite(palette, 1, kPaletteSize, destination) == kPaletteSize;
     } else if (components == 3) {
-        for (std::uint32_t y = 0; y < height; ++y) {
-            std::uint8_t* p = image.get() + static_cast<std::size_t>(y) * row_length;
-            for (std::uint32_t x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);  // RGB -> BGR
-        }
+        for (std::uint32_t y = 0; y < height; ++y)
+            SwapRedAndBlue(image.get() + static_cast<std::size_t>(y) * row_length, width);
     }
     const std::size_t image_size = static_cast<std::size_t>(row_length) * height;
     written = written && std::fwrite(image.get(), 1, image_size, destination) == image_size;
