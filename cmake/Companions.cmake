@@ -36,7 +36,8 @@ endfunction()
 
 function(companions_native_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  if(WIN32)
+  # The fuzzing tree builds fuzz targets only.
+  if(WIN32 OR COMPANIONS_FUZZ)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
