@@ -1,5 +1,6 @@
 // Any bytes as a BMP source, through both BMP converters and, as a JPEG, through
 // the decoder: no crash, no leak, no exit, no unbounded allocation.
+// Run with -close_fd_mask=3: the JPEG library's messages go to standard error.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    static std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
-    (void)quiet;
     zandor::ConvertBmpToJpeg(source.c_str(), destination.c_str());
     zandor::ConvertBmpToJpegExpanded(source.c_str(), destination.c_str());
     zandor::ConvertJpegToBmp(source.c_str(), destination.c_str());
