@@ -1,0 +1,246 @@
+#include "profile_manager/core/profile_file.h"
+
+#include <memory>
+
+namespace ostavel {
+namespace {
+
+template <typename Char>
+bool IsControl(Char c) {
+    return (c >= 0 && c < 0x20) || c == 0x7F;
+}
+
+// The registry editor writes an empty text as `=""`; some writers put a
+// control character between the quotes, which the import would keep.
+template <typename Char>
+void DropControlInEmptyValue(std::basic_string<Char>& line) {
+    const Char marker[] = {Char('='), Char('"')};
+    std::size_t at = line.find(marker, 0, 2);
+    if (at == std::basic_string<Char>::npos || at + 3 >= line.size()) return;
+    if (line[at + 3] == Char('"') && IsControl(line[at + 2])) line.erase(at + 2, 1);
+}
+
+template <typename Char>
+bool ReplaceKeyPath(std::basic_string<Char>& line, std::basic_string_view<Char> old_path,
+                    std::basic_string_view<Char> new_path) {
+    if (old_path.empty()) return false;
+    std::size_t at = line.find(old_path);
+    if (at == std::basic_string<Char>::npos) return false;
+    line.replace(at, old_path.size(), new_path);
+    return true;
+}
+
+void WriteUtf16(ByteSink& sink, std::u16string_view text, std::string& scratch) {
+    scratch.clear();
+    for (char16_t unit : text) {
+        scratch.push_back(static_cast<char>(unit & 0xFF));
+        scratch.push_back(static_cast<char>(unit >> 8));
+    }
+    sink.Write(scratch);
+}
+
+template <typename Char>
+std::basic_string<Char> Widen(std::string_view ascii) {
+    return std::basic_string<Char>(ascii.begin(), ascii.end());
+}
+
+template <typename Char>
+bool StartsWith(const std::basic_string<Char>& line, std::string_view ascii) {
+    if (line.size() < ascii.size()) return false;
+    for (std::size_t i = 0; i < ascii.size(); ++i)
+        if (line[i] != Char(static_cast<unsigned char>(ascii[i]))) return false;
+    return true;
+}
+
+// The header stages: looking for the key, then for its default value, then
+// collecting the value's further lines.
+template <typename Char>
+class HeaderScanner {
+public:
+    explicit HeaderScanner(std::basic_string_view<Char> root) : root_(root) {}
+
+    // False when reading should stop.
+    bool Take(const std::basic_string<Char>& line) {
+        switch (stage_) {
+        case Stage::LookingForKey: return TakeKeyLine(line);
+        case Stage::LookingForDescription: return TakeDescriptionStart(line);
+        case Stage::CollectingDescription:
+            if (StartsWith(line, "[")) return false;
+            description_ += line;
+            return !CloseDescription();
+        case Stage::Done: return false;
+        }
+        return false;
+    }
+
+    bool found() const { return stage_ != Stage::LookingForKey; }
+    bool has_description() const { return has_description_; }
+    const std::basic_string<Char>& name() const { return name_; }
+    std::basic_string<Char> description() const {
+        std::size_t quote = description_.rfind(Char('"'));
+        return quote == std::basic_string<Char>::npos ? description_ : description_.substr(0, quote);
+    }
+
+private:
+    enum class Stage { LookingForKey, LookingForDescription, CollectingDescription, Done };
+
+    // The value ends at its first unescaped quote; the value lines after it
+    // are not part of the description.
+    bool CloseDescription() {
+        for (std::size_t i = 0; i < description_.size(); ++i) {
+            if (description_[i] == Char('\\')) {
+                ++i;
+            } else if (description_[i] == Char('"')) {
+                description_.resize(i + 1);
+                stage_ = Stage::Done;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool TakeKeyLine(const std::basic_string<Char>& line) {
+        if (!StartsWith(line, "[") || root_.empty()) return true;
+        std::size_t at = line.find(root_);
+        if (at == std::basic_string<Char>::npos) return true;
+        std::basic_string<Char> rest = line.substr(at + root_.size());
+        // Only a key below the root names a profile: "...\Profiles\Name]", not "...\ProfilesOld]".
+        if (rest.size() <= 2 || rest[0] != Char('\\')) return true;
+        rest.erase(0, 1);
+        const Char stops[] = {Char('\\'), Char(']')};
+        std::size_t end = rest.find_first_of(stops, 0, 2);
+        if (end != std::basic_string<Char>::npos) rest.resize(end);
+        if (rest.empty()) return true;
+        name_ = rest;
+        stage_ = Stage::LookingForDescription;
+        return true;
+    }
+
+    bool TakeDescriptionStart(const std::basic_string<Char>& line) {
+        std::size_t quote = line.find(Char('"'));
+        if (!StartsWith(line, "@=") || quote == std::basic_string<Char>::npos) return false;
+        description_ = line.substr(quote + 1);
+        stage_ = Stage::CollectingDescription;
+        has_description_ = true;
+        return !CloseDescription();
+    }
+
+    std::basic_string_view<Char> root_;
+    Stage stage_ = Stage::LookingForKey;
+    bool has_description_ = false;
+    std::basic_string<Char> name_;
+    std::basic_string<Char> description_;
+};
+
+template <typename Char, typename NextLine>
+ProfileFileHeader ScanHeader(NextLine next_line, std::basic_string_view<Char> root,
+                             const std::function<std::string(std::basic_string_view<Char>)>& to_ansi) {
+    HeaderScanner<Char> scanner(root);
+    std::basic_string<Char> line;
+    while (next_line(line) && scanner.Take(line)) {
+    }
+    ProfileFileHeader header;
+    header.found = scanner.found();
+    if (header.found) header.name = to_ansi(scanner.name());
+    if (scanner.has_description()) header.description = UnescapeDescription(to_ansi(scanner.description()));
+    return header;
+}
+
+}  // namespace
+
+std::string UnescapeDescription(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && text.substr(i, 3) == "\r\r\n") continue;
+        if (c == '\\' && i + 1 < text.size()) {
+            char next = text[i + 1];
+            if (next == '"' || next == '\\') {
+                out.push_back(next);
+                ++i;
+                continue;
+            }
+            if (next == 'n') {
+                out.push_back('\n');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::string_view old_key_path,
+                                  std::string_view new_key_path, const TextCodec& codec) {
+    RewriteOutcome outcome;
+    outcome.ok = true;
+    ProfileLineReader reader(source);
+    if (reader.encoding() == ProfileFileEncoding::Utf16) {
+        std::u16string old_path = codec.to_utf16(old_key_path);
+        std::u16string new_path = codec.to_utf16(new_key_path);
+        sink.Write(std::string_view("\xFF\xFE", 2));
+        std::u16string line;
+        std::string scratch;
+        while (reader.NextUtf16Line(line)) {
+            DropControlInEmptyValue(line);
+            if (ReplaceKeyPath<char16_t>(line, old_path, new_path)) ++outcome.replaced_lines;
+            WriteUtf16(sink, line, scratch);
+            ++outcome.lines;
+        }
+        if (reader.has_trailing_byte()) {
+            char last = static_cast<char>(reader.trailing_byte());
+            sink.Write(std::string_view(&last, 1));
+        }
+        return outcome;
+    }
+    std::string line;
+    while (reader.NextAnsiLine(line)) {
+        DropControlInEmptyValue(line);
+        if (ReplaceKeyPath<char>(line, old_key_path, new_key_path)) ++outcome.replaced_lines;
+        sink.Write(line);
+        ++outcome.lines;
+    }
+    return outcome;
+}
+
+RewriteOutcome RewriteProfileFile(const std::string& input_path, const std::string& output_path,
+                                  std::string_view old_key_path, std::string_view new_key_path,
+                                  const TextCodec& codec) {
+    std::unique_ptr<std::FILE, FileCloser> input(std::fopen(input_path.c_str(), "rb"));
+    if (!input) return {};
+    std::unique_ptr<std::FILE, FileCloser> output(std::fopen(output_path.c_str(), "wb"));
+    if (!output) return {};
+    // Line by line, so that a large profile never sits in memory whole.
+    FileByteSource source(input.get());
+    FileByteSink sink(output.get());
+    RewriteOutcome outcome = RewriteProfileText(source, sink, old_key_path, new_key_path, codec);
+    bool closed = std::fclose(output.release()) == 0;
+    outcome.ok = !sink.failed() && closed;
+    return outcome;
+}
+
+ProfileFileHeader ReadProfileHeaderText(ByteSource& source, std::string_view root_path, const TextCodec& codec) {
+    ProfileLineReader reader(source);
+    if (reader.encoding() == ProfileFileEncoding::Utf16) {
+        std::u16string root = codec.to_utf16(root_path);
+        return ScanHeader<char16_t>([&](std::u16string& line) { return reader.NextUtf16Line(line); },
+                                    std::u16string_view(root),
+                                    [&](std::u16string_view text) { return codec.to_ansi(text); });
+    }
+    return ScanHeader<char>([&](std::string& line) { return reader.NextAnsiLine(line); }, root_path,
+                            [](std::string_view text) { return std::string(text); });
+}
+
+bool ReadProfileFileHeader(const std::string& path, std::string_view root_path, const TextCodec& codec,
+                           ProfileFileHeader& header) {
+    header = {};
+    std::unique_ptr<std::FILE, FileCloser> input(std::fopen(path.c_str(), "rb"));
+    if (!input) return false;
+    FileByteSource source(input.get());
+    header = ReadProfileHeaderText(source, root_path, codec);
+    return true;
+}
+
+}  // namespace ostavel

@@ -1,0 +1,145 @@
+#include "profile_manager/core/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ostavel {
+namespace {
+
+const TextCodec kCodec = TextCodec::Latin1();
+constexpr std::string_view kRoot = "Software\\Veltrana\\Demo\\Profiles";
+
+std::string Rewrite(std::string_view input, std::string_view old_path, std::string_view new_path,
+                    RewriteOutcome* outcome = nullptr) {
+    MemoryByteSource source(input);
+    StringByteSink sink;
+    RewriteOutcome result = RewriteProfileText(source, sink, old_path, new_path, kCodec);
+    if (outcome) *outcome = result;
+    return sink.text;
+}
+
+std::string Utf16(std::u16string_view text, bool bom = true) {
+    std::string out = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (char16_t unit : text) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+    }
+    return out;
+}
+
+ProfileFileHeader Header(std::string_view input) {
+    MemoryByteSource source(input);
+    return ReadProfileHeaderText(source, kRoot, kCodec);
+}
+
+struct RewriteCase {
+    const char* what;
+    std::string input;
+    std::string expected;
+};
+
+TEST(OstavelProfileRewrite, AnsiLines) {
+    const std::string old_path = "Software\\V\\Profiles\\A";
+    const std::string new_path = "Software\\V\\Profiles\\Bee";
+    const RewriteCase cases[] = {
+        {"key line", "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\A]\r\n",
+         "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\Bee]\r\n"},
+        {"subkey line", "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\A\\Sub\\Deep]\r\n",
+         "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\Bee\\Sub\\Deep]\r\n"},
+        {"value holding the path", "\"Where\"=Software\\V\\Profiles\\A\\x\n", "\"Where\"=Software\\V\\Profiles\\Bee\\x\n"},
+        {"only the first occurrence", "Software\\V\\Profiles\\A Software\\V\\Profiles\\A\n",
+         "Software\\V\\Profiles\\Bee Software\\V\\Profiles\\A\n"},
+        {"case-sensitive", "[HKEY_CURRENT_USER\\software\\v\\profiles\\a]\n", "[HKEY_CURRENT_USER\\software\\v\\profiles\\a]\n"},
+        {"control character in empty value", "\"x\"=\"\x01\"\r\n", "\"x\"=\"\"\r\n"},
+        {"tab in empty value", "@=\"\t\"\n", "@=\"\"\n"},
+        {"printable in short value kept", "\"x\"=\"a\"\n", "\"x\"=\"a\"\n"},
+        {"no line end at the end", "header\r\n\r\n[Software\\V\\Profiles\\A]", "header\r\n\r\n[Software\\V\\Profiles\\Bee]"},
+        {"lone carriage returns stay inside a line", "a\rb\r\n", "a\rb\r\n"},
+        {"empty file", "", ""},
+    };
+    for (const RewriteCase& c : cases) EXPECT_EQ(Rewrite(c.input, old_path, new_path), c.expected) << c.what;
+}
+
+TEST(OstavelProfileRewrite, LongLineIsRewrittenWhole) {
+    // The key path straddles the 1024th character: a reader with a fixed
+    // buffer would split it and leave it unrewritten.
+    std::string line = "\"" + std::string(1015, 'x') + "\"=Software\\V\\Profiles\\A\\k\r\n";
+    std::string expected = "\"" + std::string(1015, 'x') + "\"=Software\\V\\Profiles\\Bee\\k\r\n";
+    RewriteOutcome outcome;
+    EXPECT_EQ(Rewrite(line + line, "Software\\V\\Profiles\\A", "Software\\V\\Profiles\\Bee", &outcome),
+              expected + expected);
+    EXPECT_EQ(outcome.lines, 2u);
+    EXPECT_EQ(outcome.replaced_lines, 2u);
+    // Longer than the reader's block, too.
+    std::string huge = std::string(200000, 'y') + "Software\\V\\Profiles\\A\n";
+    EXPECT_EQ(Rewrite(huge, "Software\\V\\Profiles\\A", "Q"), std::string(200000, 'y') + "Q\n");
+}
+
+TEST(OstavelProfileRewrite, Utf16StaysUtf16) {
+    std::u16string in =
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\S\\P\\A\\\u0416]\r\n@=\"\u20ac \u4e2d\"\r\n\"e\"=\"\x02\"\r\n";
+    std::u16string out =
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\S\\P\\Bb\\\u0416]\r\n@=\"\u20ac \u4e2d\"\r\n\"e\"=\"\"\r\n";
+    RewriteOutcome outcome;
+    EXPECT_EQ(Rewrite(Utf16(in), "S\\P\\A", "S\\P\\Bb", &outcome), Utf16(out));
+    EXPECT_EQ(outcome.lines, 5u);
+    EXPECT_EQ(outcome.replaced_lines, 1u);
+    // An odd last byte is kept rather than dropped.
+    EXPECT_EQ(Rewrite(Utf16(u"x\n") + "\x41", "a", "b"), Utf16(u"x\n") + "\x41");
+    // Without the byte-order mark the bytes are taken as ANSI and kept as they are.
+    std::string no_bom = Utf16(u"[S\\P\\A]\r\n", false);
+    EXPECT_EQ(Rewrite(no_bom, "S\\P\\A", "S\\P\\B"), no_bom);
+}
+
+TEST(OstavelProfileHeader, NameAndDescription) {
+    struct Case {
+        const char* what;
+        std::string file;
+        bool found;
+        std::string name;
+        std::string description;
+    };
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n";
+    const Case cases[] = {
+        {"one line", "REGEDIT4\r\n\r\n" + key + "@=\"Field work\"\r\n\"v\"=\"1\"\r\n", true, "Survey", "Field work"},
+        {"two raw lines, text-mode line break and escaped quotes",
+         "REGEDIT4\r\n\r\n" + key + "@=\"say \\\"hi\\\"\r\r\nsecond\"\r\n\r\n[HKEY_CURRENT_USER\\x]\r\n", true, "Survey",
+         "say \"hi\"\r\nsecond"},
+        {"escaped line break and backslash", key + "@=\"one\r\\ntwo C:\\\\dir\"\r\n", true, "Survey",
+         "one\r\ntwo C:\\dir"},
+        {"no description", key + "\"v\"=\"1\"\r\n@=\"late\"\r\n", true, "Survey", ""},
+        {"subkey first", "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Deep\\Sub]\r\n@=\"s\"\r\n", true,
+         "Deep", "s"},
+        {"another root", "[HKEY_CURRENT_USER\\Software\\Other\\Profiles\\Survey]\r\n@=\"x\"\r\n", false, "", ""},
+        {"sibling key sharing the root's prefix",
+         "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\ProfilesOld\\Survey]\r\n@=\"x\"\r\n", false, "", ""},
+        {"the root itself", "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles]\r\n@=\"Survey\"\r\n", false, "",
+         ""},
+        {"no key at all", "just text\r\n", false, "", ""},
+        {"empty", "", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        ProfileFileHeader header = Header(c.file);
+        EXPECT_EQ(header.found, c.found) << c.what;
+        EXPECT_EQ(header.name, c.name) << c.what;
+        EXPECT_EQ(header.description, c.description) << c.what;
+    }
+}
+
+TEST(OstavelProfileHeader, Utf16File) {
+    ProfileFileHeader header = Header(Utf16(
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Caf\u00e9]\r\n@=\"a \\\"b\\\"\\nc\"\r\n"));
+    EXPECT_TRUE(header.found);
+    EXPECT_EQ(header.name, "Caf\xe9");
+    EXPECT_EQ(header.description, "a \"b\"\nc");
+}
+
+TEST(OstavelProfileFiles, MissingFilesFail) {
+    EXPECT_FALSE(RewriteProfileFile("/nonexistent/in.arg", "/tmp/x.arg", "a", "b", kCodec).ok);
+    ProfileFileHeader header;
+    EXPECT_FALSE(ReadProfileFileHeader("/nonexistent/in.arg", kRoot, kCodec, header));
+}
+
+}  // namespace
+}  // namespace ostavel
