@@ -161,8 +161,8 @@ std::string UnescapeDescription(std::string_view text) {
                 ++i;
                 continue;
             }
-            if (next == 'n') {
-                out.push_back('\n');
+            if (next == 'n' || next == 'r') {
+                out.push_back(next == 'n' ? '\n' : '\r');
                 ++i;
                 continue;
             }

@@ -46,7 +46,7 @@ ProfileFileHeader ReadProfileHeaderText(ByteSource& source, std::string_view roo
 bool ReadProfileFileHeader(const std::string& path, std::string_view root_path, const TextCodec& codec,
                            ProfileFileHeader& header);
 
-// Applies the registry editor's escapes in a quoted text: \" and \\ and \n.
+// Applies the registry editor's escapes in a quoted text: \" \\ \n \r.
 // A lone "\r\r\n" (a line break written through a text-mode file) becomes "\r\n".
 std::string UnescapeDescription(std::string_view text);
 

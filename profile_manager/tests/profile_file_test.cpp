@@ -108,6 +108,7 @@ TEST(OstavelProfileHeader, NameAndDescription) {
          "say \"hi\"\r\nsecond"},
         {"escaped line break and backslash", key + "@=\"one\r\\ntwo C:\\\\dir\"\r\n", true, "Survey",
          "one\r\ntwo C:\\dir"},
+        {"escaped carriage return", key + "@=\"one\\r\\ntwo\"\r\n", true, "Survey", "one\r\ntwo"},
         {"no description", key + "\"v\"=\"1\"\r\n@=\"late\"\r\n", true, "Survey", ""},
         {"subkey first", "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Deep\\Sub]\r\n@=\"s\"\r\n", true,
          "Deep", "s"},

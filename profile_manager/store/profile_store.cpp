@@ -1,0 +1,215 @@
+#include "profile_manager/store/profile_store.h"
+
+#include "profile_manager/core/profile_file.h"
+#include "profile_manager/store/profile_names.h"
+#include "profile_manager/store/registry_keys.h"
+
+#include <mbstring.h>
+
+#include <cctype>
+#include <utility>
+
+namespace ostavel {
+namespace {
+
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Case-insensitive comparison of a part of `text` with `part`.
+bool SamePart(const std::string& text, std::size_t at, const std::string& part) {
+    if (text.size() < part.size() || at > text.size() - part.size()) return false;
+    return SameName(text.substr(at, part.size()), part);
+}
+
+}  // namespace
+
+ProfileStore::ProfileStore(RootPathRules rules, MessageSink show)
+    : rules_(std::move(rules)), show_(std::move(show)) {}
+
+bool ProfileStore::SelectRoot(const std::string& path) {
+    if (path.empty() || !OpenKey(HKEY_CURRENT_USER, path)) return false;
+    root_path_ = path;
+    return true;
+}
+
+bool ProfileStore::RootExists() const {
+    return !root_path_.empty() && static_cast<bool>(OpenKey(HKEY_CURRENT_USER, root_path_));
+}
+
+bool ProfileStore::NormalizeRootPath(const std::string& argument, std::string& path) const {
+    path.clear();
+    if (argument.empty()) return false;
+    std::string text = argument;
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    while (!text.empty() && text.back() == '\\') text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    while (start < text.size() && text[start] == '\\') ++start;
+    text.erase(0, start);
+
+    if (!SamePart(text, 0, rules_.prefix)) text.insert(0, rules_.prefix);
+    if (text.size() < rules_.suffix.size() || !SamePart(text, text.size() - rules_.suffix.size(), rules_.suffix))
+        text += rules_.suffix;
+    if (!OpenKey(HKEY_CURRENT_USER, text)) return false;
+    path = text;
+    return true;
+}
+
+bool ProfileStore::ShortRootName(const std::string& path, std::string& short_name) const {
+    short_name.clear();
+    std::string full;
+    if (!NormalizeRootPath(path, full)) return false;
+    full.erase(full.size() - rules_.suffix.size());
+    full.erase(0, rules_.prefix.size());
+    short_name = full;
+    return true;
+}
+
+bool ProfileStore::ListProfiles(std::vector<std::string>& names) const {
+    names.clear();
+    if (root_path_.empty()) return false;
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+    if (!root) return false;
+    for (DWORD index = 0;; ++index) {
+        std::optional<std::string> name = SubkeyName(root.get(), index);
+        if (!name) break;
+        names.push_back(std::move(*name));
+    }
+    return true;
+}
+
+bool ProfileStore::ProfileExists(const std::string& name) const {
+    if (root_path_.empty() || name.empty()) return false;
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+    return root && OpenKey(root.get(), name);
+}
+
+bool ProfileStore::GetCurrentProfile(std::string& name) const {
+    if (root_path_.empty()) return false;
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+    if (!root) return false;
+    std::optional<std::string> value = ReadStringValue(root.get(), nullptr);
+    if (!value || value->empty()) return false;
+    name = *value;
+    return true;
+}
+
+bool ProfileStore::SetCurrentProfile(const std::string& name) {
+    if (root_path_.empty() || name.empty()) return false;
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+    if (!root || !OpenKey(root.get(), name)) return false;
+    return WriteStringValue(root.get(), nullptr, name);
+}
+
+bool ProfileStore::GetDescription(const std::string& name, std::string& text) const {
+    text.clear();
+    if (root_path_.empty() || name.empty()) return false;
+    support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, root_path_);
+    if (!root) return false;
+    support::unique_hkey profile = OpenKey(root.get(), name);
+    if (!profile) return false;
+    if (std::optional<std::string> value = ReadStringValue(profile.get(), nullptr)) text = *value;
+    return true;
+}
+
+bool ProfileStore::SetDescription(const std::string& name, const std::optional<std::string>& text) {
+    if (root_path_.empty() || name.empty()) return false;
+    support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, root_path_);
+    if (!root) return false;
+    support::unique_hkey profile = OpenKey(root.get(), name);
+    if (!profile) return false;
+    return WriteStringValue(profile.get(), nullptr, text.value_or(std::string()));
+}
+
+bool ProfileStore::CreateProfile(const std::string& name, const std::optional<std::string>& description) {
+    if (root_path_.empty() || name.empty()) return false;
+    {
+        support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+        if (!root) return false;
+        bool exists = static_cast<bool>(OpenKey(root.get(), name));
+        root.reset();
+        if (exists && !DeleteProfile(name)) return false;
+        root = CreateKey(HKEY_CURRENT_USER, root_path_);
+        if (!root || !CreateKey(root.get(), name)) return false;
+    }
+    if (!description) return true;
+    return SetDescription(name, description);
+}
+
+bool ProfileStore::DeleteProfile(const std::string& name) {
+    if (root_path_.empty() || name.empty()) return false;
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
+    if (!root || !OpenKey(root.get(), name)) return false;
+    // The current profile is never deleted, and nothing is while none is recorded.
+    std::string current;
+    if (!GetCurrentProfile(current) || SameName(current, name)) return false;
+    {
+        support::unique_hkey profile = OpenKey(root.get(), name, kDeleteAccess);
+        if (!profile) return false;
+        while (std::optional<std::string> child = SubkeyName(profile.get(), 0))
+            if (DeleteKeyTree(profile.get(), *child) != ERROR_SUCCESS) return false;
+    }
+    return RegDeleteKeyA(root.get(), name.c_str()) == ERROR_SUCCESS;
+}
+
+bool ProfileStore::CopyProfile(const std::string& source, const std::string& target,
+                               const std::optional<std::string>& description) {
+    return CopyProfileOnce(source, target, description);
+}
+
+bool ProfileStore::CopyProfileOnce(const std::string& source, const std::string& target,
+                                   const std::optional<std::string>& description) {
+    if (root_path_.empty() || source.empty() || target.empty()) return false;
+    if (!ProfileExists(source)) return false;
+    TempFile exported;
+    if (!exported.Make() || !ExportProfile(source, exported.path())) return false;
+    TempFile rewritten;
+    if (!rewritten.Make()) return false;
+    RewriteOutcome outcome =
+        RewriteProfileFile(exported.path(), rewritten.path(), KeyPathOf(source), KeyPathOf(target), SystemCodec());
+    // A file in which no key path was replaced would import the source over
+    // itself (a root typed in another letter case than the key has, say).
+    if (!outcome.ok || outcome.replaced_lines == 0) return false;
+    if (ProfileExists(target)) DeleteProfile(target);
+    if (!ImportProfileFile(rewritten.path())) return false;
+    if (!description) return true;
+    return SetDescription(target, description);
+}
+
+bool ProfileStore::RenameProfile(const std::string& old_name, const std::string& new_name,
+                                 const std::optional<std::string>& description) {
+    if (old_name == new_name) {
+        // Copying a profile onto itself and deleting the old name would lose it.
+        if (!ProfileExists(old_name)) return false;
+        return !description || SetDescription(old_name, description);
+    }
+    if (SameName(old_name, new_name)) {
+        // Only the letter case changes: old and new are the same key, so the
+        // copy would land on the source and deleting the old name would take
+        // both. Go through a name of its own.
+        std::string interim;
+        for (int n = 1; n < 1000 && interim.empty(); ++n) {
+            std::string candidate = old_name + "~" + std::to_string(n);
+            if (!ProfileExists(candidate)) interim = candidate;
+        }
+        if (interim.empty() || !RenameProfileOnce(old_name, interim, description)) return false;
+        return RenameProfileOnce(interim, new_name, description);
+    }
+    return RenameProfileOnce(old_name, new_name, description);
+}
+
+bool ProfileStore::RenameProfileOnce(const std::string& old_name, const std::string& new_name,
+                                     const std::optional<std::string>& description) {
+    if (root_path_.empty() || old_name.empty() || new_name.empty()) return false;
+    if (!CreateKey(HKEY_CURRENT_USER, root_path_) || !ProfileExists(old_name)) return false;
+    if (!CopyProfileOnce(old_name, new_name, description)) return false;
+    // The registry editor's own failures go unreported: never delete the old
+    // profile unless the new one is there.
+    if (!ProfileExists(new_name)) return false;
+    std::string current;
+    if (GetCurrentProfile(current) && SameName(current, old_name)) SetCurrentProfile(new_name);
+    return DeleteProfile(old_name);
+}
+
+}  // namespace ostavel

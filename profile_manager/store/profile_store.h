@@ -1,0 +1,78 @@
+// The profiles of the host CAD application in the registry.
+//
+// Under HKEY_CURRENT_USER a profile root key holds, as its default value, the
+// name of the current profile; each direct subkey is one profile whose default
+// value is its description and whose contents belong to the host. The store
+// works on one root at a time, opens what each operation needs and closes it
+// before returning.
+#pragma once
+
+#include "profile_manager/store/system_services.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostavel {
+
+// Root paths are prefix + product part + suffix.
+struct RootPathRules {
+    std::string prefix;
+    std::string suffix;
+};
+
+class ProfileStore {
+public:
+    explicit ProfileStore(RootPathRules rules, MessageSink show = {});
+
+    const std::string& root_path() const { return root_path_; }
+    const RootPathRules& rules() const { return rules_; }
+
+    // Root selection and root names.
+    bool SelectRoot(const std::string& path);
+    bool RootExists() const;
+    bool NormalizeRootPath(const std::string& argument, std::string& path) const;
+    bool ShortRootName(const std::string& path, std::string& short_name) const;
+
+    // Profiles.
+    bool ListProfiles(std::vector<std::string>& names) const;
+    bool ProfileExists(const std::string& name) const;
+    bool GetCurrentProfile(std::string& name) const;
+    bool SetCurrentProfile(const std::string& name);
+    bool GetDescription(const std::string& name, std::string& text) const;
+    bool SetDescription(const std::string& name, const std::optional<std::string>& text);
+    bool CreateProfile(const std::string& name, const std::optional<std::string>& description);
+    bool DeleteProfile(const std::string& name);
+    bool CopyProfile(const std::string& source, const std::string& target,
+                     const std::optional<std::string>& description);
+    bool RenameProfile(const std::string& old_name, const std::string& new_name,
+                       const std::optional<std::string>& description);
+
+    // Profile files, through the registry editor.
+    bool ExportProfile(const std::string& name, const std::string& file_path);
+    bool ImportProfileFile(const std::string& file_path);
+    bool ReadProfileFileHeader(const std::string& file_path, std::string& name, std::string& description) const;
+    bool ImportProfile(const std::string& file_path, const std::string& new_name);
+
+    // The host application under the named profile; nothing for a root that
+    // names neither product.
+    void StartHost(const std::string& profile_name) const;
+    void ShowSystemError(DWORD code, const std::string& prefix) const;
+    // Whether the root path names a product that StartHost can start.
+    bool NamesHostProduct() const;
+
+private:
+    std::string KeyPathOf(const std::string& name) const { return root_path_ + "\\" + name; }
+    bool CopyProfileOnce(const std::string& source, const std::string& target,
+                         const std::optional<std::string>& description);
+    bool RenameProfileOnce(const std::string& old_name, const std::string& new_name,
+                           const std::optional<std::string>& description);
+
+    RootPathRules rules_;
+    MessageSink show_;
+    std::string root_path_;
+};
+
+}  // namespace ostavel

@@ -1,0 +1,67 @@
+#include "profile_manager/store/registry_keys.h"
+
+#include <vector>
+
+namespace ostavel {
+
+support::unique_hkey OpenKey(HKEY parent, const std::string& path, REGSAM access) {
+    support::unique_hkey key;
+    if (RegOpenKeyExA(parent, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
+
+support::unique_hkey CreateKey(HKEY parent, const std::string& path, REGSAM access) {
+    support::unique_hkey key;
+    if (RegCreateKeyExA(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS)
+        key.release();
+    return key;
+}
+
+std::optional<std::string> ReadStringValue(HKEY key, const char* value_name) {
+    // The value may change between asking its size and reading it.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0, size = 0;
+        if (RegQueryValueExA(key, value_name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+        std::vector<char> buffer(size + 1, '\0');
+        DWORD read = size;
+        LONG status = RegQueryValueExA(key, value_name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &read);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        buffer[std::min<DWORD>(read, size)] = '\0';
+        return std::string(buffer.data());
+    }
+    return std::nullopt;
+}
+
+bool WriteStringValue(HKEY key, const char* value_name, const std::string& text) {
+    return RegSetValueExA(key, value_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
+    char name[260];
+    DWORD length = sizeof(name);
+    if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(name, length);
+}
+
+LONG DeleteKeyTree(HKEY parent, const std::string& name) {
+    {
+        support::unique_hkey key;
+        LONG status = RegOpenKeyExA(parent, name.c_str(), 0, kDeleteAccess, key.put());
+        if (status != ERROR_SUCCESS) {
+            key.release();
+            return status;
+        }
+        while (std::optional<std::string> child = SubkeyName(key.get(), 0)) {
+            status = DeleteKeyTree(key.get(), *child);
+            if (status != ERROR_SUCCESS) return status;
+        }
+    }
+    return RegDeleteKeyA(parent, name.c_str());
+}
+
+}  // namespace ostavel
