@@ -1,0 +1,65 @@
+// The main window: the profiles of one root, their commands, and the way to
+// another root, the about box and the host application.
+#pragma once
+
+#include "profile_manager/store/profile_store.h"
+#include "profile_manager/ui/dialog.h"
+
+#include "support/win/unique_handle.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostavel::ui {
+
+class MainWindow final : public Dialog {
+public:
+    MainWindow(RootPathRules rules, std::string start_root);
+    void Run();
+
+private:
+    // Dialog
+    bool OnInitDialog() override;
+    void OnCommand(int id, int notification, HWND control) override;
+    LRESULT OnNotify(const NMHDR& header) override;
+    INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam, bool& handled) override;
+
+    // Views of the store.
+    void RefreshAll(const std::string& select_name = {});
+    void RefillList(const std::string& select_name = {});
+    void UpdateLabel();
+    void ShowDescription();
+    void UpdateButtons();
+    std::optional<std::string> SelectedName() const;
+    bool IsCurrentProfile(const std::string& name) const;
+    bool ConfirmOverwrite(const std::string& name, UINT default_button);
+
+    // Commands (main_window_commands.cpp).
+    void NewProfile();
+    void CopySelected();
+    void RenameSelected();
+    void DeleteSelected();
+    void MakeSelectedCurrent();
+    void ExportSelected();
+    void ImportFile();
+    void ChooseRoot();
+    void StartHostWithSelected();
+    void OpenWebAddress();
+    void ShowAbout();
+
+    void SetUpSystemMenu();
+    void LoadLogo();
+    void DrawLogo(const DRAWITEMSTRUCT& item);
+
+    ProfileStore store_;
+    std::string start_root_;
+    std::vector<std::string> names_;
+    bool link_visited_ = false;
+    support::unique_hbitmap logo_up_;
+    support::unique_hbitmap logo_down_;
+    HICON big_icon_ = nullptr;
+    HICON small_icon_ = nullptr;
+};
+
+}  // namespace ostavel::ui
