@@ -1,0 +1,69 @@
+// The preview section that drawings of release 13 and later carry, read from
+// any random-access source and checked against the source's length at every
+// step: a damaged drawing never leads to a read outside the file or to an
+// allocation larger than the file itself.
+//
+// Layout: at byte 13 a 32-bit address of the section; there a 16-byte start
+// sentinel, a 32-bit size of the contents, the contents (an entry count byte,
+// then per entry a code byte, a 32-bit file offset and a 32-bit size) and a
+// 16-byte end sentinel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vespari {
+
+// Where the drawing's bytes come from (a file stream, or memory in tests and fuzzing).
+class PreviewSource {
+public:
+    virtual ~PreviewSource() = default;
+    virtual std::uint64_t length() = 0;
+    // Reads exactly `size` bytes at `offset`; false when they cannot all be read.
+    virtual bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t size) = 0;
+};
+
+// Memory as a source.
+class MemoryPreviewSource : public PreviewSource {
+public:
+    explicit MemoryPreviewSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t length() override { return bytes_.size(); }
+    bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t size) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+enum class PreviewCode : std::uint8_t { header = 1, bitmap = 2, metafile = 3, png = 6 };
+
+struct PreviewEntry {
+    std::uint8_t code = 0;
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+};
+
+enum class PreviewReadResult {
+    found,          // the section was read; its parts are filled (some may be empty)
+    no_section,     // an older release, or a drawing saved without a preview section
+    not_a_drawing,  // the version string is not one a drawing starts with
+    damaged,        // a sentinel, an address or a size does not fit the file
+};
+
+struct StoredPreview {
+    std::string version;  // e.g. "AC1015"
+    std::vector<PreviewEntry> entries;
+    // The first entry of each kind, as stored.
+    std::vector<std::uint8_t> header, bitmap, metafile, png;
+};
+
+// Entries larger than this are refused as damaged, whatever the file's size.
+inline constexpr std::uint32_t kMaxPreviewEntryBytes = 64u << 20;
+
+PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out);
+
+const char* to_string(PreviewReadResult result);
+
+}  // namespace vespari

@@ -1,0 +1,74 @@
+// PNG previews decoded with GDI+ into a plain 24-bit packed bitmap.
+#include "thumbnail/drawing_library/png_preview.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+#include <gdiplus.h>
+
+#include "support/win/unique_handle.h"
+#include "thumbnail/core/packed_dib.h"
+
+namespace vespari {
+namespace {
+
+using namespace Gdiplus;
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        GdiplusStartupInput input;
+        ok_ = GdiplusStartup(&token_, &input, nullptr) == Ok;
+    }
+    ~GdiplusSession() {
+        if (ok_) GdiplusShutdown(token_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+};
+
+struct GpBitmapOwner {
+    GpBitmap* bitmap = nullptr;
+    ~GpBitmapOwner() {
+        if (bitmap) DllExports::GdipDisposeImage(bitmap);
+    }
+};
+
+constexpr UINT kMaxPngSide = 16384;
+
+}  // namespace
+
+bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib) {
+    dib.clear();
+    if (png.empty() || png.size() > 0x7FFFFFFF) return false;
+    GdiplusSession session;
+    if (!session.ok()) return false;
+    support::com_ptr<IStream> stream(SHCreateMemStream(png.data(), static_cast<UINT>(png.size())));
+    if (!stream) return false;
+    GpBitmapOwner image;
+    if (DllExports::GdipCreateBitmapFromStream(stream.get(), &image.bitmap) != Ok || !image.bitmap) return false;
+    UINT width = 0, height = 0;
+    if (DllExports::GdipGetImageWidth(image.bitmap, &width) != Ok ||
+        DllExports::GdipGetImageHeight(image.bitmap, &height) != Ok)
+        return false;
+    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide) return false;
+
+    GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    BitmapData data{};
+    if (DllExports::GdipBitmapLockBits(image.bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
+        return false;
+    const auto* first = static_cast<const std::uint32_t*>(data.Scan0);
+    const bool top_down = data.Stride > 0;
+    if (top_down) {
+        const std::size_t stride = static_cast<std::size_t>(data.Stride) / 4;
+        dib = plain_dib_from_argb(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                                  std::span<const std::uint32_t>(first, stride * height), stride);
+    }
+    DllExports::GdipBitmapUnlockBits(image.bitmap, &data);
+    return !dib.empty();
+}
+
+}  // namespace vespari
