@@ -1,0 +1,289 @@
+// Ostavel.exe driven as a user drives it, with the registry read back.
+#include "profile_manager/res/kaltrem_ids.h"
+#include "profile_manager/store/profile_names.h"
+#include "profile_manager/store/registry_keys.h"
+#include "profile_manager/tests/program_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ostavel {
+namespace {
+
+using testing::Click;
+using testing::ItemText;
+using testing::MessageText;
+using testing::ProgramRun;
+using testing::SetItemText;
+using testing::WaitGone;
+
+const char kProduct[] = "Software\\Veltrana\\OstavelUiTest";
+const char kRoot[] = "Software\\Veltrana\\OstavelUiTest\\Profiles";
+const char kOtherProduct[] = "Software\\Veltrana\\OstavelUiOther";
+const char kOtherRoot[] = "Software\\Veltrana\\OstavelUiOther\\Profiles";
+
+// A Windows path of a file in the build's dist folder.
+std::string DistFile(const char* name) {
+    std::string path = std::string("Z:") + COMPANIONS_DIST + "/" + name;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+class OstavelProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        library_ = LoadLibraryExA(DistFile("KaltremRes.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    static void TearDownTestSuite() { FreeLibrary(library_); }
+
+    void SetUp() override {
+        ASSERT_TRUE(library_);
+        DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
+        DeleteKeyTree(HKEY_CURRENT_USER, kOtherProduct);
+        DeleteKeyTree(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+        Put("Keep", nullptr, "kept profile");
+        Put("Test", nullptr, "test profile");
+        Put("Test\\Deep\\Deeper", "Colour", "blue");
+        Put("", nullptr, "Keep");
+    }
+    void TearDown() override {
+        DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
+        DeleteKeyTree(HKEY_CURRENT_USER, kOtherProduct);
+        DeleteKeyTree(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+    }
+
+    static std::string String(int id) {
+        char text[4100] = {};
+        int length = LoadStringA(library_, static_cast<UINT>(id), text, sizeof(text));
+        return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+    }
+    static std::string Filled(int id, const std::string& value) {
+        std::string text = String(id);
+        std::size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, value);
+        return text;
+    }
+    static void Put(const std::string& key, const char* value, const std::string& data,
+                    const char* root = kRoot) {
+        support::unique_hkey k = CreateKey(HKEY_CURRENT_USER, key.empty() ? root : std::string(root) + "\\" + key);
+        ASSERT_TRUE(k);
+        ASSERT_TRUE(WriteStringValue(k.get(), value, data));
+    }
+    static std::optional<std::string> Get(const std::string& key, const char* value) {
+        support::unique_hkey k = OpenKey(HKEY_CURRENT_USER, key.empty() ? kRoot : std::string(kRoot) + "\\" + key);
+        if (!k) return std::nullopt;
+        return ReadStringValue(k.get(), value);
+    }
+    static std::vector<std::string> Profiles() {
+        std::vector<std::string> names;
+        support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, kRoot);
+        for (DWORD i = 0; root; ++i) {
+            std::optional<std::string> name = SubkeyName(root.get(), i);
+            if (!name) break;
+            names.push_back(*name);
+        }
+        return names;
+    }
+
+    // Starts the program on the test root and waits for its main window.
+    HWND Start(ProgramRun& run) {
+        main_ = run.WaitForWindow(String(IDS_PROGRAM_TITLE));
+        return main_;
+    }
+    // The message box that the last action brought up: its text, after pressing `button`.
+    std::string Answer(ProgramRun& run, int button) {
+        HWND box = run.WaitForWindow(String(IDS_PROGRAM_TITLE), {main_});
+        if (!box) return "<no message box>";
+        std::string text = MessageText(box);
+        Click(box, button);
+        Done(box);
+        return text;
+    }
+    // Waits for the dialog to close and for the main window to finish what it
+    // then does (registry editor runs block its thread until they end).
+    bool Done(HWND dialog) {
+        if (!WaitGone(dialog)) return false;
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &result) != 0;
+    }
+    void Select(ProgramRun& run, const std::string& name) {
+        HWND list = GetDlgItem(main_, IDC_PROFILE_LIST);
+        std::vector<std::string> texts = testing::ListTexts(list, run.id());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i] == name) {
+                ASSERT_TRUE(testing::SelectListItem(list, run.id(), static_cast<int>(i)));
+                return;
+            }
+        FAIL() << "no list entry " << name;
+    }
+    // Opens the name dialog with `command`, fills it and presses OK.
+    HWND NameDialog(ProgramRun& run, int command, int title, const std::string& name,
+                    const std::string& description) {
+        Click(main_, command);
+        HWND dialog = run.WaitForWindow(String(title));
+        if (!dialog) return nullptr;
+        SetItemText(dialog, IDC_NAME, name);
+        SetItemText(dialog, IDC_DESCRIPTION_EDIT, description);
+        Click(dialog, IDOK);
+        return dialog;
+    }
+
+    static inline HMODULE library_ = nullptr;
+    HWND main_ = nullptr;
+};
+
+TEST_F(OstavelProgram, NewCopyRenameDeleteAndMakeCurrent) {
+    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(Start(run));
+    HWND list = GetDlgItem(main_, IDC_PROFILE_LIST);
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test"}));
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\nKeep");
+
+    // New, with a description over two lines.
+    HWND dialog = NameDialog(run, IDC_NEW, IDS_TITLE_NEW, "Fresh", "line one\r\nline two");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(Get("Fresh", nullptr), "line one\r\nline two");
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Fresh", "Keep", "Test"}));
+    EXPECT_EQ(ItemText(main_, IDC_DESCRIPTION), "line one\r\nline two");
+
+    // Names the dialog refuses, each with its message; the dialog stays.
+    struct Refusal {
+        const char* name;
+        std::string message;
+    };
+    const Refusal refusals[] = {{"", String(IDS_NAME_EMPTY)},
+                                {"a.b", Filled(IDS_NAME_FORBIDDEN, "a.b")},
+                                {"x=y", Filled(IDS_NAME_FORBIDDEN, "x=y")}};
+    for (const Refusal& refusal : refusals) {
+        dialog = NameDialog(run, IDC_NEW, IDS_TITLE_NEW, refusal.name, "");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(Answer(run, IDOK), refusal.message);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        Click(dialog, IDCANCEL);
+        ASSERT_TRUE(WaitGone(dialog));
+    }
+    // New over the current profile, in another letter case: refused, nothing changes.
+    dialog = NameDialog(run, IDC_NEW, IDS_TITLE_NEW, "KEEP", "other");
+    EXPECT_EQ(Answer(run, IDOK), String(IDS_CURRENT_NOT_CHANGEABLE));
+    EXPECT_EQ(Get("Keep", nullptr), "kept profile");
+
+    // Copy.
+    Select(run, "Test");
+    dialog = NameDialog(run, IDC_COPY, IDS_TITLE_COPY, "Copied", "a copy");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(Get("Copied\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(Get("Copied", nullptr), "a copy");
+
+    // Rename "Test" to "TEST": asks to overwrite, then keeps the contents under the new spelling.
+    Select(run, "Test");
+    Click(main_, IDC_RENAME);
+    dialog = run.WaitForWindow(String(IDS_TITLE_RENAME));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(ItemText(dialog, IDC_NAME), "Test");
+    EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "test profile");
+    SetItemText(dialog, IDC_NAME, "TEST");
+    Click(dialog, IDOK);
+    EXPECT_EQ(Answer(run, IDYES), Filled(IDS_CONFIRM_OVERWRITE, "TEST"));
+    ASSERT_TRUE(Done(dialog));
+    std::vector<std::string> names = Profiles();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TEST"), 1) << ::testing::PrintToString(names);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Test"), 0);
+    EXPECT_EQ(Get("TEST\\Deep\\Deeper", "Colour"), "blue");
+
+    // Rename to the same name changes only the description.
+    Select(run, "TEST");
+    dialog = NameDialog(run, IDC_RENAME, IDS_TITLE_RENAME, "TEST", "described again");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(Get("TEST", nullptr), "described again");
+    EXPECT_EQ(ItemText(main_, IDC_DESCRIPTION), "described again");
+
+    // Delete: refused for the current profile, confirmed for another.
+    Select(run, "Keep");
+    Click(main_, IDC_DELETE);
+    EXPECT_EQ(Answer(run, IDOK), String(IDS_CURRENT_NOT_CHANGEABLE));
+    EXPECT_TRUE(Get("Keep", nullptr));
+    Select(run, "Copied");
+    Click(main_, IDC_DELETE);
+    EXPECT_EQ(Answer(run, IDYES), String(IDS_CONFIRM_DELETE));
+    for (int i = 0; i < 50 && Get("Copied", nullptr); ++i) Sleep(100);
+    EXPECT_FALSE(Get("Copied", nullptr));
+
+    // Make current.
+    Select(run, "Fresh");
+    Click(main_, IDC_MAKE_CURRENT);
+    for (int i = 0; i < 50 && Get("", nullptr) != "Fresh"; ++i) Sleep(100);
+    EXPECT_EQ(Get("", nullptr), "Fresh");
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\nFresh");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, IDC_START_HOST)));
+}
+
+TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
+    Put("Other", nullptr, "", kOtherRoot);
+    {
+        support::unique_hkey recent = CreateKey(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+        WriteStringValue(recent.get(), "Key0", kRoot);
+        WriteStringValue(recent.get(), "Key1", kOtherRoot);
+    }
+    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(Start(run));
+
+    Click(main_, IDC_CHOOSE_ROOT);
+    HWND dialog = run.WaitForWindow("Profile Root");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(ItemText(dialog, IDC_ROOT_COMBO), "OstavelUiTest");
+    EXPECT_EQ(ItemText(dialog, IDC_ROOT_PREFIX_TEXT), "HKEY_CURRENT_USER\\" + String(IDS_ROOT_PREFIX));
+    EXPECT_EQ(ItemText(dialog, IDC_ROOT_SUFFIX_TEXT), String(IDS_ROOT_SUFFIX));
+
+    // An unknown root is refused and the dialog stays.
+    SetItemText(dialog, IDC_ROOT_COMBO, "NoSuchProduct");
+    Click(dialog, IDOK);
+    HWND box = run.WaitForWindow(String(IDS_PROGRAM_TITLE), {main_});
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageText(box), String(IDS_NO_SUCH_ROOT));
+    Click(box, IDOK);
+    WaitGone(box);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+
+    // A known root, typed in another form, moves to the front and is listed once.
+    SetItemText(dialog, IDC_ROOT_COMBO, " /ostaveluiother/ ");
+    Click(dialog, IDOK);
+    ASSERT_TRUE(Done(dialog));
+    support::unique_hkey recent = OpenKey(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+    ASSERT_TRUE(recent);
+    EXPECT_TRUE(SameName(ReadStringValue(recent.get(), "Key0").value_or(""), kOtherRoot));
+    EXPECT_TRUE(SameName(ReadStringValue(recent.get(), "Key1").value_or(""), kRoot));
+    EXPECT_FALSE(ReadStringValue(recent.get(), "Key2"));
+    EXPECT_EQ(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()), std::vector<std::string>{"Other"});
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL).rfind(String(IDS_ROOT_LABEL), 0), 0u);
+    EXPECT_NE(ItemText(main_, IDC_ROOT_LABEL).find("ostaveluiother"), std::string::npos)
+        << ItemText(main_, IDC_ROOT_LABEL);
+}
+
+TEST_F(OstavelProgram, SecondStartBringsTheFirstForward) {
+    ProgramRun first(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(Start(first));
+    ProgramRun second(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.WaitForExit(15000), 0u);
+    EXPECT_TRUE(second.Windows(String(IDS_PROGRAM_TITLE)).empty());
+    EXPECT_EQ(first.Windows(String(IDS_PROGRAM_TITLE)).size(), 1u);
+    EXPECT_EQ(first.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+}
+
+TEST_F(OstavelProgram, UnknownRootArgumentEndsWithAMessage) {
+    ProgramRun run(DistFile("Ostavel.exe"), "NoSuchProductXyz");
+    ASSERT_TRUE(run.started());
+    HWND box = run.WaitForWindow(String(IDS_PROGRAM_TITLE));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(MessageText(box), Filled(IDS_NO_SUCH_ROOT_ARGUMENT, "NoSuchProductXyz"));
+    Click(box, IDOK);
+    EXPECT_EQ(run.WaitForExit(10000), 1u);
+}
+
+}  // namespace
+}  // namespace ostavel
