@@ -1,9 +1,78 @@
-// Placeholder entry points: they fail safely until the converter lands.
+// Tessik.dll's exported entry points. Both hand the caller a document in the C
+// runtime's malloc'd memory (msvcrt, the caller's free) followed by one zero byte.
 #include <windows.h>
 
-extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE, char** xml) {
-    if (xml) *xml = nullptr;
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "emf_xml/core/emf_conversion.h"
+#include "emf_xml/exports/metafile_source.h"
+#include "emf_xml/win/ansi_text_encoder.h"
+#include "support/win/unique_handle.h"
+
+namespace {
+
+// The record log of the last conversion; a machine without that drive or
+// without the right to write there simply gets no log.
+bool WriteRecordLog(std::string_view log) {
+    support::unique_file file(
+        CreateFileA("d:\\log.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), log.data(), static_cast<DWORD>(log.size()), &written, nullptr) &&
+           written == log.size();
+}
+
+tessik::ConversionOptions LibraryOptions() {
+    tessik::ConversionOptions options;
+    options.record_log_file = WriteRecordLog;
+    options.encoder = tessik::EncodeAnsiCodePage;
+    return options;
+}
+
+void Hand(char* text, char** xml) {
+    if (xml)
+        *xml = text;
+    else
+        std::free(text);
+}
+
+}  // namespace
+
+// Always 1; the stored pointer is null when the handle holds no readable metafile.
+extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE metafile, char** xml) {
+    try {
+        std::vector<std::uint8_t> bytes;
+        const UINT size = metafile ? GetEnhMetaFileBits(metafile, 0, nullptr) : 0;
+        if (size > 0) {
+            bytes.resize(size);
+            if (GetEnhMetaFileBits(metafile, size, bytes.data()) != size) bytes.clear();
+        }
+        Hand(tessik::ConvertMetafile(bytes, "tmp.emf", LibraryOptions()).text, xml);
+    } catch (const std::bad_alloc&) {
+        Hand(nullptr, xml);
+    }
     return 1;
 }
 
-extern "C" int __cdecl SCEmfFile2XML(const char*, char**) { return 0; }
+// 1 when the source was recognised and its first page walked (the stored pointer
+// may be null); 0 otherwise, after telling the user why.
+extern "C" int __cdecl SCEmfFile2XML(const char* path, char** xml) {
+    if (!path) return 0;
+    try {
+        tessik::MetafileSource source;
+        const std::uint32_t kind = source.Open(path);
+        if ((kind & tessik::kSourceKindMask) == tessik::kSourceNone) {
+            // A file that failed to open has been reported already.
+            if ((kind & 0xF000) != tessik::kSourceOpenFailed) tessik::ReportUnsupportedSource(path);
+            return 0;
+        }
+        Hand(tessik::ConvertMetafile(source.FirstPageBytes(), path, LibraryOptions()).text, xml);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Hand(nullptr, xml);
+        return 1;
+    }
+}

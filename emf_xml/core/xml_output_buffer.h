@@ -1,0 +1,34 @@
+// The growing document text. It lives in C-runtime memory (malloc/realloc) so
+// that it can be handed to a caller who releases it with free().
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tessik {
+
+class XmlOutputBuffer {
+public:
+    XmlOutputBuffer() = default;
+    ~XmlOutputBuffer();
+    XmlOutputBuffer(const XmlOutputBuffer&) = delete;
+    XmlOutputBuffer& operator=(const XmlOutputBuffer&) = delete;
+
+    // False when memory ran out; the buffer then keeps what it had.
+    bool Append(std::string_view bytes);
+    std::string_view Text() const { return {data_ ? data_ : "", size_}; }
+    std::size_t size() const { return size_; }
+
+    // Hands the text over with one terminating zero byte after it (not counted
+    // as text), or nullptr when nothing was written. The buffer is empty afterwards.
+    char* Detach();
+
+private:
+    bool Reserve(std::size_t capacity);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace tessik

@@ -1,0 +1,111 @@
+// Converts an enhanced metafile to its XML description, as the library does:
+//   emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]
+// The document goes to OUT.xml (standard output without -o), the record log of
+// records without XML to LOG.txt. Exit status: 0 converted; 1 a file could not be
+// read or written; 2 wrong arguments; 3 not an enhanced metafile (nothing
+// written); 4 the walk stopped at a damaged record (the text so far is written).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emf_xml/core/emf_conversion.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "emf_xml/win/ansi_text_encoder.h"
+#endif
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+    File file(std::fopen(path, "rb"));
+    if (!file) return false;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) return !std::ferror(file.get());
+    }
+}
+
+bool WriteBytes(std::FILE* file, const char* bytes, std::size_t length) {
+    return (length == 0 || std::fwrite(bytes, 1, length, file) == length) && std::fflush(file) == 0;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    const char* log = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+            output = argv[++i];
+        else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
+            log = argv[++i];
+        else if (argv[i][0] == '-' || input)
+            return Usage();
+        else
+            input = argv[i];
+    }
+    if (!input) return Usage();
+
+    std::vector<std::uint8_t> metafile;
+    if (!ReadWholeFile(input, metafile)) {
+        std::fprintf(stderr, "emf2xml: cannot read %s\n", input);
+        return 1;
+    }
+    tessik::ConversionOptions options;
+#ifdef _WIN32
+    options.encoder = tessik::EncodeAnsiCodePage;
+#endif
+    bool log_failed = false;
+    if (log) {
+        options.record_log_file = [log, &log_failed](std::string_view text) {
+            File file(std::fopen(log, "wb"));
+            log_failed = !file || !WriteBytes(file.get(), text.data(), text.size());
+            return !log_failed;
+        };
+    }
+    tessik::XmlDocument document = tessik::ConvertMetafile(metafile, input, options);
+    std::unique_ptr<char, decltype(&std::free)> text(document.text, &std::free);
+
+    bool written;
+    if (output) {
+        File file(std::fopen(output, "wb"));
+        written = file && WriteBytes(file.get(), text.get(), document.length);
+    } else {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        written = WriteBytes(stdout, text.get(), document.length);
+    }
+    if (!written || log_failed) {
+        std::fprintf(stderr, "emf2xml: cannot write %s\n", !written ? (output ? output : "the output") : log);
+        return 1;
+    }
+    switch (document.walk_result) {
+        case tessik::kWalkComplete: return 0;
+        case tessik::kWalkNoHeader:
+            std::fprintf(stderr, "emf2xml: %s is not an enhanced metafile\n", input);
+            return 3;
+        default:
+            std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
+            return 4;
+    }
+}
