@@ -1,0 +1,63 @@
+#include "thumbnail/extractor/class_factory.h"
+
+#include <new>
+
+namespace vespari {
+
+ClassFactory::ClassFactory(CreateInstanceFunction create) : create_(create) { InitializeCriticalSection(&guard_); }
+ClassFactory::~ClassFactory() { DeleteCriticalSection(&guard_); }
+
+IFACEMETHODIMP ClassFactory::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) return E_NOINTERFACE;
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+}
+
+IFACEMETHODIMP_(ULONG) ClassFactory::AddRef() {
+    EnterCriticalSection(&guard_);
+    const ULONG count = ++references_;
+    LeaveCriticalSection(&guard_);
+    return count;
+}
+
+IFACEMETHODIMP_(ULONG) ClassFactory::Release() {
+    EnterCriticalSection(&guard_);
+    const ULONG count = --references_;
+    LeaveCriticalSection(&guard_);
+    if (count == 0) delete this;
+    return count;
+}
+
+IFACEMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return create_(iid, object);
+}
+
+IFACEMETHODIMP ClassFactory::LockServer(BOOL lock) {
+    if (lock)
+        lock_module();
+    else
+        unlock_module();
+    return S_OK;
+}
+
+HRESULT get_class_object(std::span<const ServedClass> classes, REFCLSID clsid, REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    for (const ServedClass& served : classes) {
+        if (!IsEqualCLSID(clsid, *served.clsid)) continue;
+        auto* factory = new (std::nothrow) ClassFactory(served.create);
+        if (!factory) return E_OUTOFMEMORY;
+        const HRESULT result = factory->QueryInterface(iid, object);
+        factory->Release();
+        return result;
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+}  // namespace vespari

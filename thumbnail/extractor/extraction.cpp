@@ -1,0 +1,58 @@
+#include "thumbnail/extractor/extraction.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "thumbnail/drawing_library/od_database.h"
+#include "thumbnail/extractor/thumbnail_picture.h"
+#include "thumbnail/services/preview_services.h"
+
+namespace vespari {
+namespace {
+
+// The library is global to the process; extractions that the shell runs at
+// the same time on several threads take turns.
+std::mutex extraction_turns;
+
+// odInitialize on construction, odUninitialize on every way out.
+class LibrarySession {
+public:
+    explicit LibrarySession(OdRxSystemServices& services) { odInitialize(&services); }
+    ~LibrarySession() { odUninitialize(); }
+    LibrarySession(const LibrarySession&) = delete;
+    LibrarySession& operator=(const LibrarySession&) = delete;
+};
+
+// The drawing's preview as a plain packed bitmap; raises the library's errors.
+std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::string& path) {
+    OdRxObjectPtr file = services.createFile(OdString(path), Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
+    auto* stream = dynamic_cast<OdStreamBuf*>(file.get());
+    if (!stream) throw OdError_NotThatKindOfClass();
+    OdDbThumbnail thumbnail;
+    odDbGetPreviewBitmap(stream, &thumbnail);
+    // The drawing's preview exists only in another form.
+    if (thumbnail.bitmap.empty()) throw OdError(OdString("WMF File"));
+    return std::move(thumbnail.bitmap);
+}
+
+}  // namespace
+
+HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
+    std::lock_guard turn(extraction_turns);
+    HBITMAP picture = nullptr;
+    try {
+        PreviewServices services;
+        LibrarySession session(services);
+        const std::vector<std::uint8_t> preview = read_preview(services, path);
+        picture = make_preview_picture(preview, width, height);
+    } catch (const OdError&) {
+        picture = nullptr;
+    } catch (const std::bad_alloc&) {
+        picture = nullptr;
+    }
+    if (!picture) picture = make_substitute_picture(width, height);
+    return picture;
+}
+
+}  // namespace vespari

@@ -1,0 +1,106 @@
+#include "thumbnail/extractor/registration.h"
+
+#include <oleauto.h>
+
+#include "support/win/text_encoding.h"
+#include "support/win/unique_handle.h"
+
+namespace vespari {
+namespace {
+
+#define VESPARI_CLSID "{22C88570-8419-4CD6-B37A-5350D847AAF0}"
+#define VESPARI_LIBID "{4C207FB9-04D1-422A-9157-D7858EAE8D83}"
+#define VESPARI_CLASS_KEY "CLSID\\" VESPARI_CLSID
+// The shell's image extraction handler for a file type.
+#define IMAGE_HANDLER_KEY ".dwg\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}"
+
+constexpr RegistryRow kRows[] = {
+    {"ThumbVespari.Extractor.1", nullptr, "Vespari Thumbnail Extractor Class"},
+    {"ThumbVespari.Extractor.1\\CLSID", nullptr, VESPARI_CLSID},
+    {"ThumbVespari.Extractor", nullptr, "Vespari Thumbnail Extractor Class"},
+    {"ThumbVespari.Extractor\\CLSID", nullptr, VESPARI_CLSID},
+    {"ThumbVespari.Extractor\\CurVer", nullptr, "ThumbVespari.Extractor.1"},
+    {VESPARI_CLASS_KEY, nullptr, "Extractor Class"},
+    {VESPARI_CLASS_KEY "\\ProgID", nullptr, "ThumbVespari.Extractor.1"},
+    {VESPARI_CLASS_KEY "\\VersionIndependentProgID", nullptr, "ThumbVespari.Extractor"},
+    {VESPARI_CLASS_KEY "\\Programmable", nullptr, nullptr},
+    {VESPARI_CLASS_KEY "\\InprocServer32", nullptr, "%MODULE%"},
+    {VESPARI_CLASS_KEY "\\InprocServer32", "ThreadingModel", "Apartment"},
+    {VESPARI_CLASS_KEY "\\TypeLib", nullptr, VESPARI_LIBID},
+    {IMAGE_HANDLER_KEY, nullptr, VESPARI_CLSID},
+};
+
+constexpr const char* kRemovedKeys[] = {
+    IMAGE_HANDLER_KEY, VESPARI_CLASS_KEY, "ThumbVespari.Extractor", "ThumbVespari.Extractor.1",
+};
+
+constexpr const char* kParentsWhenEmpty[] = {".dwg\\shellex", ".dwg"};
+
+// {4C207FB9-04D1-422A-9157-D7858EAE8D83}
+constexpr GUID kTypeLibraryId = {0x4C207FB9, 0x04D1, 0x422A, {0x91, 0x57, 0xD7, 0x85, 0x8E, 0xAE, 0x8D, 0x83}};
+
+LSTATUS write_row(const RegistryRow& row, const std::string& module_path) {
+    support::unique_hkey key;
+    LSTATUS status = RegCreateKeyExA(HKEY_CLASSES_ROOT, row.key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                     nullptr, key.put(), nullptr);
+    if (status != ERROR_SUCCESS || !row.data) return status;
+    const std::string data = std::string(row.data) == "%MODULE%" ? module_path : std::string(row.data);
+    return RegSetValueExA(key.get(), row.value_name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1));
+}
+
+bool key_is_empty(const char* path) {
+    support::unique_hkey key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return false;
+    DWORD subkeys = 0, values = 0;
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    return subkeys == 0 && values == 0;
+}
+
+HRESULT register_type_library(const std::string& module_path) {
+    std::wstring path = support::ansi_to_wide(module_path);
+    support::com_ptr<ITypeLib> library;
+    if (HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.put()); FAILED(hr)) return hr;
+    return RegisterTypeLib(library.get(), path.data(), nullptr);
+}
+
+}  // namespace
+
+std::span<const RegistryRow> registration_rows() { return kRows; }
+std::span<const char* const> removed_keys() { return kRemovedKeys; }
+std::span<const char* const> parents_removed_when_empty() { return kParentsWhenEmpty; }
+
+HRESULT register_server(const std::string& module_path) {
+    if (module_path.empty()) return E_UNEXPECTED;
+    for (const RegistryRow& row : kRows) {
+        if (LSTATUS status = write_row(row, module_path); status != ERROR_SUCCESS) {
+            unregister_server();
+            return HRESULT_FROM_WIN32(status);
+        }
+    }
+    if (HRESULT hr = register_type_library(module_path); FAILED(hr)) {
+        unregister_server();
+        return hr;
+    }
+    return S_OK;
+}
+
+HRESULT unregister_server() {
+    HRESULT result = S_OK;
+    for (const char* key : kRemovedKeys) {
+        const LSTATUS status = RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+        // What is not there is already removed.
+        if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) result = HRESULT_FROM_WIN32(status);
+    }
+    for (const char* parent : kParentsWhenEmpty)
+        if (key_is_empty(parent)) RegDeleteKeyA(HKEY_CLASSES_ROOT, parent);
+    const HRESULT type_library = UnRegisterTypeLib(kTypeLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
+    if (FAILED(type_library) && type_library != TYPE_E_REGISTRYACCESS && type_library != TYPE_E_LIBNOTREGISTERED &&
+        SUCCEEDED(result))
+        result = type_library;
+    return result;
+}
+
+}  // namespace vespari

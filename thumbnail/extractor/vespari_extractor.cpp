@@ -1,0 +1,82 @@
+#include "thumbnail/extractor/vespari_extractor.h"
+
+#include <shlwapi.h>
+
+#include <new>
+
+#include "support/win/text_encoding.h"
+#include "thumbnail/extractor/extraction.h"
+
+namespace vespari {
+namespace {
+
+// The methods this server leaves out say so in a box, as they always have.
+HRESULT not_implemented(const char* method) {
+    MessageBoxA(nullptr, method, nullptr, MB_OK);
+    return E_NOTIMPL;
+}
+
+}  // namespace
+
+HRESULT VespariExtractor::create(REFIID iid, void** object) {
+    auto* extractor = new (std::nothrow) VespariExtractor();
+    if (!extractor) return E_OUTOFMEMORY;
+    const HRESULT result = extractor->QueryInterface(iid, object);
+    extractor->Release();
+    return result;
+}
+
+IFACEMETHODIMP VespariExtractor::QueryInterface(REFIID iid, void** object) {
+    static const QITAB interfaces[] = {
+        QITABENT(VespariExtractor, IPersistFile),
+        QITABENTMULTI(VespariExtractor, IPersist, IPersistFile),
+        QITABENT(VespariExtractor, IExtractImage2),
+        QITABENTMULTI(VespariExtractor, IExtractImage, IExtractImage2),
+        {nullptr, 0},
+    };
+    return QISearch(this, interfaces, iid, object);
+}
+
+IFACEMETHODIMP_(ULONG) VespariExtractor::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+
+IFACEMETHODIMP_(ULONG) VespariExtractor::Release() {
+    const LONG count = InterlockedDecrement(&references_);
+    if (count == 0) delete this;
+    return static_cast<ULONG>(count);
+}
+
+IFACEMETHODIMP VespariExtractor::GetClassID(CLSID*) { return not_implemented("GetClassID"); }
+IFACEMETHODIMP VespariExtractor::IsDirty() { return not_implemented("IsDirty"); }
+IFACEMETHODIMP VespariExtractor::Save(LPCOLESTR, BOOL) { return not_implemented("Save"); }
+IFACEMETHODIMP VespariExtractor::SaveCompleted(LPCOLESTR) { return not_implemented("SaveCompleted"); }
+IFACEMETHODIMP VespariExtractor::GetCurFile(LPOLESTR*) { return not_implemented("GetCurFile"); }
+
+IFACEMETHODIMP VespariExtractor::Load(LPCOLESTR file_name, DWORD) {
+    if (!file_name) return E_INVALIDARG;
+    path_ = support::wide_to_ansi(file_name);
+    return S_OK;
+}
+
+IFACEMETHODIMP VespariExtractor::GetLocation(LPWSTR, DWORD, DWORD*, const SIZE* size, DWORD, DWORD* flags) {
+    if (!size) return E_INVALIDARG;
+    width_ = size->cx;
+    height_ = size->cy;
+    // Asked to work in the background: the shell calls Extract later, from another thread.
+    if (flags && (*flags & IEIFLAG_ASYNC)) return E_PENDING;
+    return S_OK;
+}
+
+IFACEMETHODIMP VespariExtractor::Extract(HBITMAP* bitmap) {
+    if (!bitmap) return E_POINTER;
+    *bitmap = nullptr;
+    HBITMAP picture = extract_thumbnail(path_, width_, height_);
+    // Only a size no bitmap can have (none asked for, or absurd) leaves nothing to give.
+    if (!picture) return E_FAIL;
+    bitmap_ = picture;
+    *bitmap = picture;
+    return S_OK;
+}
+
+IFACEMETHODIMP VespariExtractor::GetDateStamp(FILETIME*) { return S_OK; }
+
+}  // namespace vespari

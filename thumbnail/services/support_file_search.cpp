@@ -1,0 +1,44 @@
+#include "thumbnail/services/support_file_search.h"
+
+#include <vector>
+
+#include "thumbnail/vlt_common/global_search.h"
+
+namespace vespari {
+
+std::string this_module_folder() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&this_module_folder), &module);
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            std::string text(path.data(), n);
+            const auto slash = text.find_last_of("\\/");
+            return slash == std::string::npos ? std::string() : text.substr(0, slash);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+SupportFileSearch::SupportFileSearch(const std::string& folder) {
+    const std::string where = folder.empty() ? this_module_folder() : folder;
+    const std::string path = where.empty() ? std::string("VltCommon.dll") : where + "\\VltCommon.dll";
+    // The library's own folder is searched for its imports too.
+    library_.reset(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (library_)
+        find_ = reinterpret_cast<FindFunction>(
+            reinterpret_cast<void*>(GetProcAddress(library_.get(), VLTCOMMON_FIND_EXPORT)));
+}
+
+std::string SupportFileSearch::find(const std::string& name) const {
+    if (!find_) return {};
+    char result[kResultSize] = {};
+    if (find_(nullptr, name.c_str(), result, kResultSize) != 5100) return {};
+    result[kResultSize - 1] = '\0';
+    return result;
+}
+
+}  // namespace vespari
