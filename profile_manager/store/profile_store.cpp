@@ -105,7 +105,7 @@ bool ProfileStore::SetCurrentProfile(const std::string& name) {
 bool ProfileStore::GetDescription(const std::string& name, std::string& text) const {
     text.clear();
     if (root_path_.empty() || name.empty()) return false;
-    support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, root_path_);
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
     if (!root) return false;
     support::unique_hkey profile = OpenKey(root.get(), name);
     if (!profile) return false;
@@ -115,7 +115,7 @@ bool ProfileStore::GetDescription(const std::string& name, std::string& text) co
 
 bool ProfileStore::SetDescription(const std::string& name, const std::optional<std::string>& text) {
     if (root_path_.empty() || name.empty()) return false;
-    support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, root_path_);
+    support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
     if (!root) return false;
     support::unique_hkey profile = OpenKey(root.get(), name);
     if (!profile) return false;

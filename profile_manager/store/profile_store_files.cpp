@@ -8,7 +8,7 @@ namespace ostavel {
 bool ProfileStore::ExportProfile(const std::string& name, const std::string& file_path) {
     if (root_path_.empty() || name.empty()) return false;
     {
-        support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, root_path_);
+        support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
         if (!root || !OpenKey(root.get(), name)) return false;
     }
     std::string parameters =

@@ -285,5 +285,94 @@ TEST_F(OstavelProgram, UnknownRootArgumentEndsWithAMessage) {
     EXPECT_EQ(run.WaitForExit(10000), 1u);
 }
 
+// The file dialogs' name box, whichever form of the dialog the system shows.
+void TypeFileName(HWND file_dialog, const std::string& path) {
+    for (int id : {1148 /* combo box with edit */, 1152 /* edit */})
+        if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
+}
+
+std::string TempFolder() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
+    const std::string file = TempFolder() + "ostavel_ui_export.arg";
+    const std::string foreign = TempFolder() + "ostavel_ui_foreign.arg";
+    DeleteFileA(file.c_str());
+    {
+        std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere\\Profiles\\X]\r\n@=\"x\"\r\n";
+        HANDLE handle = CreateFileA(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(handle);
+    }
+    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(Start(run));
+
+    Select(run, "Test");
+    Click(main_, IDC_EXPORT);
+    HWND save = run.WaitForWindow("Save As");
+    ASSERT_TRUE(save);
+    TypeFileName(save, file);
+    Click(save, IDOK);
+    ASSERT_TRUE(Done(save));
+    HANDLE exported = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(exported, INVALID_HANDLE_VALUE);
+    EXPECT_GT(GetFileSize(exported, nullptr), 100u);
+    CloseHandle(exported);
+
+    Click(main_, IDC_IMPORT);
+    HWND open = run.WaitForWindow("Open");
+    ASSERT_TRUE(open);
+    TypeFileName(open, file);
+    Click(open, IDOK);
+    ASSERT_TRUE(WaitGone(open));
+    HWND dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(ItemText(dialog, IDC_NAME), "ostavel_ui_export");
+    EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "test profile");
+    SetItemText(dialog, IDC_NAME, "Imported");
+    Click(dialog, IDOK);
+    ASSERT_TRUE(Done(dialog));
+    EXPECT_EQ(Get("Imported\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(Get("Imported", nullptr), "test profile");
+    EXPECT_EQ(Get("Test", nullptr), "test profile");
+
+    // A file from another root imports nothing.
+    Click(main_, IDC_IMPORT);
+    open = run.WaitForWindow("Open");
+    ASSERT_TRUE(open);
+    TypeFileName(open, foreign);
+    Click(open, IDOK);
+    ASSERT_TRUE(WaitGone(open));
+    dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    ASSERT_TRUE(dialog);
+    SetItemText(dialog, IDC_NAME, "Foreign");
+    Click(dialog, IDOK);
+    EXPECT_EQ(Answer(run, IDOK), String(IDS_IMPORT_FAILED));
+    EXPECT_FALSE(Get("Foreign", nullptr));
+    DeleteFileA(file.c_str());
+    DeleteFileA(foreign.c_str());
+}
+
+TEST_F(OstavelProgram, MissingResourceLibraryEndsWithAMessage) {
+    const std::string folder = TempFolder() + "ostavel_alone";
+    const std::string program = folder + "\\Ostavel.exe";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(DistFile("Ostavel.exe").c_str(), program.c_str(), FALSE));
+    {
+        ProgramRun run(program, "");
+        HWND box = run.WaitForWindow("Ostavel");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(MessageText(box), "Can't load KaltremRes.dll");
+        Click(box, IDOK);
+        EXPECT_EQ(run.WaitForExit(10000), 1u);
+    }
+    DeleteFileA(program.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 }  // namespace
 }  // namespace ostavel
