@@ -51,8 +51,11 @@ bool ProfileStore::NormalizeRootPath(const std::string& argument, std::string& p
     if (!SamePart(text, 0, rules_.prefix)) text.insert(0, rules_.prefix);
     if (text.size() < rules_.suffix.size() || !SamePart(text, text.size() - rules_.suffix.size(), rules_.suffix))
         text += rules_.suffix;
-    if (!OpenKey(HKEY_CURRENT_USER, text)) return false;
-    path = text;
+    // The key's own spelling: key paths in exported files are written that
+    // way, and copying rewrites them by exact comparison.
+    std::optional<std::string> actual = ActualKeyPath(HKEY_CURRENT_USER, text);
+    if (!actual) return false;
+    path = *actual;
     return true;
 }
 

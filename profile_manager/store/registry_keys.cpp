@@ -1,5 +1,7 @@
 #include "profile_manager/store/registry_keys.h"
 
+#include "profile_manager/store/profile_names.h"
+
 #include <vector>
 
 namespace ostavel {
@@ -46,6 +48,34 @@ std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
     if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return std::nullopt;
     return std::string(name, length);
+}
+
+std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path) {
+    if (!OpenKey(parent, path, KEY_READ)) return std::nullopt;
+    std::string actual;
+    support::unique_hkey current;
+    HKEY level = parent;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        for (DWORD index = 0;; ++index) {
+            std::optional<std::string> name = SubkeyName(level, index);
+            if (!name) break;
+            if (SameName(*name, part)) {
+                part = *name;
+                break;
+            }
+        }
+        actual += (actual.empty() ? "" : "\\") + part;
+        support::unique_hkey next = OpenKey(level, part, KEY_READ);
+        if (!next) return std::nullopt;
+        current = std::move(next);
+        level = current.get();
+        start = end + 1;
+    }
+    return actual;
 }
 
 LONG DeleteKeyTree(HKEY parent, const std::string& name) {

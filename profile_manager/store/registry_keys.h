@@ -26,6 +26,10 @@ bool WriteStringValue(HKEY key, const char* value_name, const std::string& text)
 // Subkey number `index`, or nothing when enumeration ends.
 std::optional<std::string> SubkeyName(HKEY key, DWORD index);
 
+// The path of an existing key as the registry spells it: each part in the
+// letter case of the key itself. Nothing when the key does not open.
+std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path);
+
 // Deletes `name` below `parent` with everything in it, children first. The
 // registry status (ERROR_SUCCESS on success).
 LONG DeleteKeyTree(HKEY parent, const std::string& name);

@@ -255,13 +255,12 @@ TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
     ASSERT_TRUE(Done(dialog));
     support::unique_hkey recent = OpenKey(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
     ASSERT_TRUE(recent);
-    EXPECT_TRUE(SameName(ReadStringValue(recent.get(), "Key0").value_or(""), kOtherRoot));
-    EXPECT_TRUE(SameName(ReadStringValue(recent.get(), "Key1").value_or(""), kRoot));
+    EXPECT_EQ(ReadStringValue(recent.get(), "Key0"), kOtherRoot);
+    EXPECT_EQ(ReadStringValue(recent.get(), "Key1"), kRoot);
     EXPECT_FALSE(ReadStringValue(recent.get(), "Key2"));
     EXPECT_EQ(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()), std::vector<std::string>{"Other"});
     EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL).rfind(String(IDS_ROOT_LABEL), 0), 0u);
-    EXPECT_NE(ItemText(main_, IDC_ROOT_LABEL).find("ostaveluiother"), std::string::npos)
-        << ItemText(main_, IDC_ROOT_LABEL);
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiOther\n");
 }
 
 TEST_F(OstavelProgram, SecondStartBringsTheFirstForward) {

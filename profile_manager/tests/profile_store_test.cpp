@@ -89,10 +89,10 @@ TEST_F(OstavelProfileStore, RootPathsAreNormalized) {
                            "software/VELTRANA/OstavelStoreTest", "Software\\Veltrana\\OstavelStoreTest\\profiles\\ "};
     for (const char* form : forms) {
         EXPECT_TRUE(store_.NormalizeRootPath(form, path)) << form;
-        EXPECT_TRUE(SameName(path, kRoot)) << form << " gave " << path;
+        EXPECT_EQ(path, kRoot) << form;
         std::string short_name;
         EXPECT_TRUE(store_.ShortRootName(form, short_name));
-        EXPECT_TRUE(SameName(short_name, "OstavelStoreTest")) << short_name;
+        EXPECT_EQ(short_name, "OstavelStoreTest");
     }
     // An unknown root keeps the old one.
     EXPECT_FALSE(store_.SelectRoot("Software\\Veltrana\\NoSuchProduct\\Profiles"));
@@ -191,6 +191,20 @@ TEST_F(OstavelProfileStore, CopyRewritesEveryKeyOfTheSubtree) {
     EXPECT_EQ(Get("Other", nullptr), "source text");
     EXPECT_FALSE(store_.CopyProfile("Missing", "Other2", std::nullopt));
     EXPECT_FALSE(Exists("Other2"));
+}
+
+TEST_F(OstavelProfileStore, CopyUnderARootTypedInAnotherCase) {
+    Put("Keep", nullptr, "");
+    Put("Source\\Sub", "v", "1");
+    std::string path;
+    ASSERT_TRUE(store_.NormalizeRootPath("ostavelstoretest", path));
+    ASSERT_TRUE(store_.SelectRoot(path));
+    ASSERT_TRUE(store_.SetCurrentProfile("Keep"));
+    ASSERT_TRUE(store_.RenameProfile("Source", "Target", std::nullopt));
+    EXPECT_EQ(Get("Target\\Sub", "v"), "1");
+    EXPECT_FALSE(Exists("Source"));
+    // The root keeps the registry's spelling.
+    EXPECT_EQ(store_.root_path(), kRoot);
 }
 
 TEST_F(OstavelProfileStore, RenameKeepsTheCurrentProfileAndLetterCase) {
