@@ -1,11 +1,59 @@
-// Placeholder entry points: they fail safely until the plug-in lands.
-extern "C" {
-int __cdecl RasterNew(void*, void*) { return 0; }
-void* __cdecl RasterAlloc(const char*) { return nullptr; }
-int __cdecl RasterFree(void*) { return 0; }
-int __cdecl RasterFreeAllImages() { return 0; }
-int __cdecl RasterGetImageInfo(const char*, void*) { return 0; }
-int __cdecl RasterDraw(void*) { return -5001; }
-int __cdecl RasterDrawtoFrame(void*) { return 0; }
-int __cdecl RasterEntgetModified(void*) { return 0; }
+// The eight entry points the host calls by name. Nothing thrown inside may
+// leave them: failures become the documented results.
+#include <new>
+
+#include "host_interface/sds.h"
+#include "raster/store/image_info.h"
+#include "raster/store/image_store.h"
+
+namespace {
+
+template <typename Operation, typename Result>
+Result Guarded(Operation operation, Result on_failure) {
+    try {
+        return operation();
+    } catch (...) {
+        return on_failure;
+    }
 }
+
+}  // namespace
+
+extern "C" {
+
+// The insertion command comes later; until then it fails without touching the drawing.
+int __cdecl RasterNew(void*, void*) {
+    Guarded([] { palumen::PurgeReleased(); return 0; }, 0);
+    return 0;
+}
+
+void* __cdecl RasterAlloc(const char* name) {
+    return Guarded([&]() -> void* { return palumen::OpenImage(name); }, static_cast<void*>(nullptr));
+}
+
+int __cdecl RasterFree(void* handle) {
+    Guarded([&] { palumen::ReleaseImage(static_cast<palumen::ImageRecord*>(handle), true); return 0; }, 0);
+    return 0;
+}
+
+int __cdecl RasterFreeAllImages() {
+    Guarded([] { palumen::FreeAllImages(); return 0; }, 0);
+    return 0;
+}
+
+int __cdecl RasterGetImageInfo(const char* name, void* info) {
+    return Guarded([&] { return palumen::GetImageInfo(name, info); }, 0);
+}
+
+// Drawing comes later: a missing record or device context is "nothing to
+// draw" (normal); any real drawing request fails for now.
+int __cdecl RasterDraw(void* record) {
+    if (!record || static_cast<const unsigned*>(record)[2] == 0) return RTNORM;
+    return RTERROR;
+}
+
+int __cdecl RasterDrawtoFrame(void*) { return 0; }
+
+int __cdecl RasterEntgetModified(void*) { return 0; }
+
+}  // extern "C"

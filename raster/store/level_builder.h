@@ -1,0 +1,36 @@
+// Builds a reduced level of an image at an exact size: an exact area-averaging
+// resampler for the common pixel formats, GDI+ scaling for the rest and for
+// every case a resampler declines.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/store/gdiplus_support.h"
+
+namespace palumen {
+
+// A level's pixels: the GDI+ BitmapData record and the buffer it describes.
+// The level's bitmap is created over that buffer, so the descriptor must
+// outlive the bitmap. While the preview is packed, `pixels` is empty,
+// `packed` holds the stream and the level has no bitmap.
+struct PixelDescriptor {
+    Gdiplus::BitmapData data{};
+    std::unique_ptr<std::uint8_t[]> pixels;
+    std::vector<std::uint8_t> packed;
+};
+
+// A new bitmap of width x height made from `source` (read through
+// `source_descriptor` when given, else through GdipBitmapLockBits), or
+// nothing. `descriptor` receives the level's pixels when a resampler built
+// it and is reset otherwise. `mono` selects the GDI+ fallback's nearest-
+// neighbour modes; `line_emphasis` applies to 16-bit grey levels.
+unique_gp_bitmap BuildLevel(Gdiplus::GpBitmap* source, const PixelDescriptor* source_descriptor, std::uint32_t width,
+                            std::uint32_t height, bool mono, std::unique_ptr<PixelDescriptor>& descriptor,
+                            bool line_emphasis);
+
+// A bitmap over a descriptor's unpacked pixels, or nothing.
+unique_gp_bitmap BitmapOverDescriptor(const PixelDescriptor& descriptor);
+
+}  // namespace palumen

@@ -1,0 +1,86 @@
+#include "raster/tests/raster_fixtures.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace raster_testing {
+namespace {
+
+void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) { b.push_back(v & 255), b.push_back((v >> 8) & 255); }
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+
+void WriteBmp(const std::string& path, std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+              const std::vector<std::uint32_t>& palette,
+              const std::function<void(std::uint32_t y, std::uint8_t* row)>& fill_row) {
+    const std::uint32_t stride = (width * bits + 31) / 32 * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(palette.size());
+    std::vector<std::uint8_t> head;
+    head.push_back('B'), head.push_back('M');
+    Put32(head, offset + stride * height), Put32(head, 0), Put32(head, offset);
+    Put32(head, 40), Put32(head, width), Put32(head, height), Put16(head, 1), Put16(head, bits);
+    Put32(head, 0), Put32(head, stride * height), Put32(head, 3780), Put32(head, 3780);
+    Put32(head, static_cast<std::uint32_t>(palette.size())), Put32(head, 0);
+    for (std::uint32_t c : palette) Put32(head, c);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(head.data(), 1, head.size(), f);
+    std::vector<std::uint8_t> row(stride);
+    for (std::uint32_t y = 0; y < height; ++y) {  // bottom-up
+        std::fill(row.begin(), row.end(), 0);
+        fill_row(height - 1 - y, row.data());
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    std::fclose(f);
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    char unique[64];
+    std::snprintf(unique, sizeof unique, "palumen-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
+    path_ = std::string(temp) + unique;
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((path_ + "*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path_ + found.cFileName).c_str());
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path_.c_str());
+}
+
+void WriteBmp24(const std::string& path, std::uint32_t width, std::uint32_t height,
+                const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour) {
+    WriteBmp(path, width, height, 24, {}, [&](std::uint32_t y, std::uint8_t* row) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t c = colour(x, y);
+            row[3 * x] = c & 255, row[3 * x + 1] = (c >> 8) & 255, row[3 * x + 2] = (c >> 16) & 255;
+        }
+    });
+}
+
+void WriteBmp1(const std::string& path, std::uint32_t width, std::uint32_t height,
+               const std::function<bool(std::uint32_t, std::uint32_t)>& set) {
+    WriteBmp(path, width, height, 1, {0x000000, 0xFFFFFF}, [&](std::uint32_t y, std::uint8_t* row) {
+        for (std::uint32_t x = 0; x < width; ++x)
+            if (set(x, y)) row[x / 8] |= 0x80 >> (x % 8);
+    });
+}
+
+std::string WindowsPath(const std::string& unix_path) {
+    std::string path = "Z:" + unix_path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+}  // namespace raster_testing
