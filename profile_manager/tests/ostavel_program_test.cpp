@@ -37,8 +37,17 @@ class OstavelProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         library_ = LoadLibraryExA(DistFile("KaltremRes.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        // With no window manager on the test display, Wine waits two seconds
+        // for one each time a window with a frame hides. The program's windows
+        // go unmanaged here; nothing else about them changes.
+        support::unique_hkey wine = CreateKey(HKEY_CURRENT_USER, kWineSettings);
+        WriteStringValue(wine.get(), "Managed", "N");
     }
-    static void TearDownTestSuite() { FreeLibrary(library_); }
+    static void TearDownTestSuite() {
+        FreeLibrary(library_);
+        DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Ostavel.exe");
+    }
+    static constexpr char kWineSettings[] = "Software\\Wine\\AppDefaults\\Ostavel.exe\\X11 Driver";
 
     void SetUp() override {
         ASSERT_TRUE(library_);
