@@ -275,12 +275,18 @@ TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
 TEST_F(OstavelProgram, SecondStartBringsTheFirstForward) {
     ProgramRun first(DistFile("Ostavel.exe"), "OstavelUiTest");
     ASSERT_TRUE(Start(first));
+    ShowWindow(main_, SW_MINIMIZE);
+    for (int i = 0; i < 50 && !IsIconic(main_); ++i) Sleep(50);
+    ASSERT_TRUE(IsIconic(main_));
     ProgramRun second(DistFile("Ostavel.exe"), "OstavelUiTest");
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.WaitForExit(15000), 0u);
     EXPECT_TRUE(second.Windows(String(IDS_PROGRAM_TITLE)).empty());
     EXPECT_EQ(first.Windows(String(IDS_PROGRAM_TITLE)).size(), 1u);
     EXPECT_EQ(first.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    for (int i = 0; i < 50 && IsIconic(main_); ++i) Sleep(50);
+    EXPECT_FALSE(IsIconic(main_)) << "the first window is restored";
+    EXPECT_EQ(GetForegroundWindow(), main_);
 }
 
 TEST_F(OstavelProgram, UnknownRootArgumentEndsWithAMessage) {
@@ -291,6 +297,35 @@ TEST_F(OstavelProgram, UnknownRootArgumentEndsWithAMessage) {
     EXPECT_EQ(MessageText(box), Filled(IDS_NO_SUCH_ROOT_ARGUMENT, "NoSuchProductXyz"));
     Click(box, IDOK);
     EXPECT_EQ(run.WaitForExit(10000), 1u);
+}
+
+TEST_F(OstavelProgram, SystemMenuCommandsAndDeletionWithoutACurrentProfile) {
+    Put("", nullptr, "");
+    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ASSERT_TRUE(Start(run));
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\n");
+
+    // Nothing can be deleted while no current profile is recorded.
+    Select(run, "Test");
+    Click(main_, IDC_DELETE);
+    EXPECT_EQ(Answer(run, IDOK), String(IDS_CURRENT_NOT_CHANGEABLE));
+    EXPECT_TRUE(Get("Test", nullptr));
+
+    // The about box, with the web address as its link.
+    PostMessageA(main_, WM_SYSCOMMAND, IDM_ABOUT_BOX, 0);
+    HWND about = run.WaitForWindow("About Ostavel");
+    ASSERT_TRUE(about);
+    EXPECT_EQ(ItemText(about, IDC_WEB_LINK), String(IDS_WEB_ADDRESS));
+    Click(about, IDOK);
+    ASSERT_TRUE(Done(about));
+
+    // The root dialog from the system menu.
+    PostMessageA(main_, WM_SYSCOMMAND, IDM_ROOT_DIALOG, 0);
+    HWND root = run.WaitForWindow("Profile Root");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(ItemText(root, IDC_ROOT_EXPLANATION), String(IDS_ROOT_EXPLANATION));
+    Click(root, IDCANCEL);
+    ASSERT_TRUE(Done(root));
 }
 
 // The file dialogs' name box, whichever form of the dialog the system shows.
