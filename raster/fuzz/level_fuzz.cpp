@@ -36,10 +36,11 @@ void FuzzResample(const std::uint8_t* data, std::size_t size) {
     const auto layout = static_cast<raster::SourceLayout>(*p++ % 7);
     // Sizes stay small so one input runs quickly; the wide cases are 1 x N and N x 1.
     const std::uint32_t w = Read16(p) % 1024, h = Read16(p) % 1024;
-    const std::uint32_t tw = Read16(p) % 1100, th = Read16(p) % 1100;
+    // Targets from 0 to one past the source: every reduction and the refusals around it.
+    const std::uint32_t tw = Read16(p) % (w + 2), th = Read16(p) % (h + 2);
     const std::uint32_t padding = *p++ % 8;
     const bool emphasis = *p++ & 1;
-    if (std::uint64_t{w} * h > 1u << 18) return;
+    if (std::uint64_t{w} * h > 1u << 16) return;
     const std::size_t rest = size - (p - data);
     const auto row = raster::RowBytes(layout, w);
     const std::size_t stride = *row + padding;

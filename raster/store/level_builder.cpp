@@ -25,31 +25,18 @@ std::optional<raster::SourceLayout> ResamplerFor(PixelFormat format) {
     }
 }
 
-// The source's pixels read through GdipBitmapLockBits into a buffer of our
-// own (rows padded to 4 bytes); unlocked when this goes.
+// The source's pixels read through GdipBitmapLockBits in its own format;
+// unlocked when this goes. GDI+ supplies the buffer: given one of ours,
+// Wine's GDI+ leaves out the last, partial byte of 1- and 4-bit rows.
 class LockedSource {
 public:
-    LockedSource(GpBitmap* bitmap, PixelFormat format, raster::SourceLayout layout, UINT width, UINT height)
-        : bitmap_(bitmap) {
-        const auto row = raster::RowBytes(layout, width);
-        if (!row) return;
-        const std::uint64_t stride = (std::uint64_t{*row} + 3) / 4 * 4;
-        const std::uint64_t size = stride * height;
-        // GDI+ takes a signed 32-bit stride; the buffer must be addressable here.
-        if (stride > INT32_MAX || size > SIZE_MAX / 2) return;
-        buffer_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-        if (!buffer_) return;
-        data_.Width = width;
-        data_.Height = height;
-        data_.Stride = static_cast<INT>(stride);
-        data_.PixelFormat = format;
-        data_.Scan0 = buffer_.get();
+    LockedSource(GpBitmap* bitmap, PixelFormat format, UINT width, UINT height) : bitmap_(bitmap) {
         Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-        locked_ = gdip::GdipBitmapLockBits(bitmap, &all, ImageLockModeRead | ImageLockModeUserInputBuf, format,
-                                           &data_) == Ok;
+        locked_ = gdip::GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, format, &data_) == Ok && data_.Scan0 &&
+                  data_.Width == width && data_.Height == height;
     }
     ~LockedSource() {
-        if (locked_) gdip::GdipBitmapUnlockBits(bitmap_, &data_);
+        if (locked_ || data_.Scan0) gdip::GdipBitmapUnlockBits(bitmap_, &data_);
     }
     LockedSource(const LockedSource&) = delete;
     LockedSource& operator=(const LockedSource&) = delete;
@@ -58,7 +45,6 @@ public:
 
 private:
     GpBitmap* bitmap_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
     BitmapData data_{};
     bool locked_ = false;
 };
@@ -90,7 +76,7 @@ unique_gp_bitmap Resample(GpBitmap* source, const PixelDescriptor* source_descri
         const BitmapData& d = source_descriptor->data;
         pixels = {static_cast<const std::uint8_t*>(d.Scan0), d.Stride, d.Width, d.Height, layout, nullptr, 0};
     } else {
-        locked.emplace(source, format, layout, source_width, source_height);
+        locked.emplace(source, format, source_width, source_height);
         if (!locked->ok()) return {};
         const BitmapData& d = locked->data();
         pixels = {static_cast<const std::uint8_t*>(d.Scan0), d.Stride, d.Width, d.Height, layout, nullptr, 0};
@@ -105,7 +91,7 @@ unique_gp_bitmap Resample(GpBitmap* source, const PixelDescriptor* source_descri
 
     auto level = std::unique_ptr<PixelDescriptor>(new (std::nothrow) PixelDescriptor);
     if (!level) return {};
-    level->pixels.reset(new (std::nothrow) std::uint8_t[geometry->size]);
+    level->pixels.reset(new (std::nothrow) std::uint8_t[geometry->size]());  // row padding reads as 0
     if (!level->pixels) return {};
     if (!raster::ResampleArea(pixels, width, height, level->pixels.get(), geometry->stride)) return {};
     if (line_emphasis && level_layout == raster::LevelLayout::Grey16)
