@@ -190,7 +190,11 @@ bool ProfileStore::RenameProfile(const std::string& old_name, const std::string&
     if (SameName(old_name, new_name)) {
         // Only the letter case changes: old and new are the same key, so the
         // copy would land on the source and deleting the old name would take
-        // both. Go through a name of its own.
+        // both. Go through a name of its own, but only when the old name can
+        // be deleted afterwards (a current profile is recorded), so that no
+        // interim profile is left behind.
+        std::string current;
+        if (!GetCurrentProfile(current)) return false;
         std::string interim;
         for (int n = 1; n < 1000 && interim.empty(); ++n) {
             std::string candidate = old_name + "~" + std::to_string(n);

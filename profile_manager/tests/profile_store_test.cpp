@@ -226,6 +226,11 @@ TEST_F(OstavelProfileStore, RenameKeepsTheCurrentProfileAndLetterCase) {
     EXPECT_EQ(Get("RENAMED\\Sub", "v"), "1");
     ASSERT_TRUE(store_.GetCurrentProfile(current));
     EXPECT_EQ(current, "RENAMED");
+    // Without a current profile nothing can be deleted: the case-only rename
+    // refuses before it copies anything.
+    ASSERT_TRUE(WriteStringValue(CreateKey(HKEY_CURRENT_USER, kRoot).get(), nullptr, ""));
+    EXPECT_FALSE(store_.RenameProfile("RENAMED", "Renamed", std::nullopt));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Other", "RENAMED"}));
     // The same name only changes the description.
     ASSERT_TRUE(store_.RenameProfile("Other", "Other", std::string("described")));
     EXPECT_EQ(Get("Other", nullptr), "described");
