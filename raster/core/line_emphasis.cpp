@@ -36,7 +36,7 @@ void ApplyLineEmphasis(std::uint8_t* pixels, std::uint32_t width, std::uint32_t 
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint64_t v = LoadSample(row + 2 * x);
             if (stretch) v = RoundedQuotient(65535 * (v - low), span);
-            StoreSample(row + 2 * x, v < kPaperThreshold ? 0 : 16 * (v - kPaperThreshold) + 15);
+            StoreSample(row + 2 * x, v < kPaperThreshold ? 0u : static_cast<std::uint32_t>(16 * (v - kPaperThreshold) + 15));
         }
     }
 }

@@ -110,6 +110,19 @@ TEST_F(PalumenExportsTest, FreeAllImagesEmptiesTheStore) {
     EXPECT_NE(alloc_(folder_.file("site.bmp").c_str()), nullptr);
 }
 
+TEST_F(PalumenExportsTest, BadArgumentsAreHarmless) {
+    EXPECT_EQ(alloc_(nullptr), nullptr);
+    int not_a_handle = 0;
+    EXPECT_EQ(free_(&not_a_handle), 0);
+    EXPECT_EQ(free_(nullptr), 0);
+    // A drawing folder so deep that folder and name exceed a path: refused, not cut.
+    const std::string deep = "Z:\\" + std::string(240, 'd') + "\\plan.dwg";
+    host::set_variable("SAVENAME", deep);
+    std::vector<std::uint8_t> info(512, 0xCD);
+    EXPECT_EQ(info_("a-rather-long-image-name.bmp", info.data()), 0);
+    EXPECT_EQ(info[140], 0xCD);
+}
+
 TEST_F(PalumenExportsTest, DrawWithoutRecordOrDeviceContextDrawsNothing) {
     auto draw = dll_.get<DrawFn>("RasterDraw");
     ASSERT_NE(draw, nullptr);
