@@ -96,10 +96,14 @@ HRESULT unregister_server() {
     }
     for (const char* parent : kParentsWhenEmpty)
         if (key_is_empty(parent)) RegDeleteKeyA(HKEY_CLASSES_ROOT, parent);
+    // A type library that is not registered is already removed.
+    support::unique_hkey type_library_key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib\\" VESPARI_LIBID, 0, KEY_READ, type_library_key.put()) !=
+        ERROR_SUCCESS)
+        return result;
+    type_library_key.reset();
     const HRESULT type_library = UnRegisterTypeLib(kTypeLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
-    if (FAILED(type_library) && type_library != TYPE_E_REGISTRYACCESS && type_library != TYPE_E_LIBNOTREGISTERED &&
-        SUCCEEDED(result))
-        result = type_library;
+    if (FAILED(type_library) && SUCCEEDED(result)) result = type_library;
     return result;
 }
 

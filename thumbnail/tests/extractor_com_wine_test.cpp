@@ -1,0 +1,217 @@
+// The extractor as a COM object: creation, interfaces, lifetimes and the
+// methods it leaves out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "support/testing/dll_caller.h"
+#include "thumbnail/tests/com_session.h"
+
+namespace vespari {
+namespace {
+
+using ComTest = testing::RegisteredServerTest;
+
+TEST_F(ComTest, vespari_CreatedThroughComWithItsInterfaces) {
+    auto file = create_extractor();
+    ASSERT_TRUE(file);
+    const IID* answered[] = {&IID_IUnknown, &IID_IPersist, &IID_IPersistFile, &IID_IExtractImage, &IID_IExtractImage2};
+    for (const IID* iid : answered) {
+        support::com_ptr<IUnknown> other;
+        EXPECT_EQ(file->QueryInterface(*iid, other.put_void()), S_OK);
+    }
+    // The interface of the type library is declared, not exposed.
+    const IID vespari_interface = {0x5D3A3E14, 0x6B52, 0x4C53, {0x9F, 0x0B, 0x2E, 0x6A, 0x1C, 0x7B, 0x9D, 0x41}};
+    support::com_ptr<IUnknown> none;
+    EXPECT_EQ(file->QueryInterface(vespari_interface, none.put_void()), E_NOINTERFACE);
+    EXPECT_EQ(file->QueryInterface(IID_IDispatch, none.put_void()), E_NOINTERFACE);
+}
+
+TEST_F(ComTest, vespari_GetLocationAnswersPendingOnlyWhenAskedToWorkInTheBackground) {
+    auto file = create_extractor();
+    support::com_ptr<IExtractImage> extractor;
+    ASSERT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
+    SIZE size{64, 48};
+    DWORD priority = 0;
+    wchar_t location[MAX_PATH] = L"untouched";
+    DWORD asynchronous = IEIFLAG_ASYNC | IEIFLAG_ASPECT;
+    EXPECT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &asynchronous), E_PENDING);
+    EXPECT_STREQ(location, L"untouched");
+    DWORD plain = IEIFLAG_ASPECT;
+    EXPECT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &plain), S_OK);
+    EXPECT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, nullptr, 32, &plain), E_INVALIDARG);
+
+    FILETIME stamp{1, 2};
+    support::com_ptr<IExtractImage2> second;
+    ASSERT_EQ(file->QueryInterface(IID_IExtractImage2, second.put_void()), S_OK);
+    EXPECT_EQ(second->GetDateStamp(&stamp), S_OK);
+    EXPECT_EQ(stamp.dwLowDateTime, 1u);
+
+    // The size given is the size made (missing file: the substitute picture).
+    const std::wstring missing = L"C:\\nowhere\\drawing.dwg";
+    ASSERT_EQ(file->Load(missing.c_str(), STGM_READ), S_OK);
+    support::unique_hbitmap bitmap;
+    ASSERT_EQ(extractor->Extract(bitmap.put()), S_OK);
+    BITMAP info{};
+    ASSERT_TRUE(GetObject(bitmap.get(), sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 64);
+    EXPECT_EQ(info.bmHeight, 48);
+}
+
+TEST_F(ComTest, vespari_ExtractWorksOnTheShellsBackgroundThread) {
+    auto file = create_extractor();
+    support::com_ptr<IExtractImage> extractor;
+    ASSERT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
+    const std::string drawing = std::string(COMPANIONS_CORPUS) + "/dwg/AC1015_libredwg_sample_2000.dwg";
+    const std::wstring wide(drawing.begin(), drawing.end());
+    ASSERT_EQ(file->Load(wide.c_str(), STGM_READ), S_OK);
+    SIZE size{96, 96};
+    DWORD priority = 0, flags = IEIFLAG_ASYNC;
+    wchar_t location[MAX_PATH] = {};
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), E_PENDING);
+    HRESULT result = E_FAIL;
+    HBITMAP made = nullptr;
+    std::thread background([&] { result = extractor->Extract(&made); });
+    background.join();
+    support::unique_hbitmap bitmap(made);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_TRUE(bitmap);
+}
+
+TEST_F(ComTest, vespari_LoadKeepsAPathOfAnyLength) {
+    auto file = create_extractor();
+    support::com_ptr<IExtractImage> extractor;
+    ASSERT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
+    const std::wstring long_path = L"C:\\" + std::wstring(700, L'd') + L"\\drawing.dwg";
+    EXPECT_EQ(file->Load(long_path.c_str(), STGM_READ), S_OK);
+    SIZE size{32, 32};
+    DWORD priority = 0, flags = 0;
+    wchar_t location[MAX_PATH] = {};
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
+    support::unique_hbitmap bitmap;
+    EXPECT_EQ(extractor->Extract(bitmap.put()), S_OK);
+    EXPECT_TRUE(bitmap);
+    EXPECT_EQ(file->Load(nullptr, STGM_READ), E_INVALIDARG);
+}
+
+// Collects the text of a message box of this process, then presses its button.
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher() : thread_([this] { watch(); }) {}
+    ~MessageBoxWatcher() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string caption, text;
+
+private:
+    static BOOL CALLBACK collect_static(HWND child, LPARAM param) {
+        char kind[32] = {}, words[256] = {};
+        GetClassNameA(child, kind, sizeof kind);
+        if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0)
+            *reinterpret_cast<std::string*>(param) = words;
+        return TRUE;
+    }
+    static BOOL CALLBACK find_box(HWND window, LPARAM param) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        char kind[32] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        if (process == GetCurrentProcessId() && lstrcmpA(kind, "#32770") == 0 && IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void watch() {
+        for (int i = 0; i < 200 && !stop_; ++i) {
+            HWND box = nullptr;
+            EnumWindows(find_box, reinterpret_cast<LPARAM>(&box));
+            if (box) {
+                char title[256] = {};
+                GetWindowTextA(box, title, sizeof title);
+                caption = title;
+                EnumChildWindows(box, collect_static, reinterpret_cast<LPARAM>(&text));
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(ComTest, vespari_UnimplementedMethodsShowTheirNameAndReturnNotImplemented) {
+    auto file = create_extractor();
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    };
+    CLSID clsid{};
+    LPOLESTR current = nullptr;
+    const Case cases[] = {
+        {"GetClassID", [&] { return file->GetClassID(&clsid); }},
+        {"IsDirty", [&] { return file->IsDirty(); }},
+        {"Save", [&] { return file->Save(L"C:\\x.dwg", TRUE); }},
+        {"SaveCompleted", [&] { return file->SaveCompleted(L"C:\\x.dwg"); }},
+        {"GetCurFile", [&] { return file->GetCurFile(&current); }},
+    };
+    for (const Case& c : cases) {
+        MessageBoxWatcher watcher;
+        EXPECT_EQ(c.call(), E_NOTIMPL) << c.name;
+        Sleep(100);
+        EXPECT_EQ(watcher.text, c.name);
+        // No caption of its own: the system's default title.
+        EXPECT_EQ(watcher.caption, "Error") << c.name;
+    }
+}
+
+TEST(vespari_module, DllCanUnloadNowFollowsObjectsAndLocks) {
+    support::testing::LoadedDll dll(testing::dist_file("Vespari.dll"));
+    ASSERT_TRUE(dll.loaded());
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    using CanUnloadNow = HRESULT(WINAPI*)();
+    auto get_class_object = dll.get<GetClassObject>("DllGetClassObject");
+    auto can_unload = dll.get<CanUnloadNow>("DllCanUnloadNow");
+    ASSERT_TRUE(get_class_object && can_unload);
+
+    EXPECT_EQ(can_unload(), S_OK);
+    support::com_ptr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(kVespariExtractorClsid, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(can_unload(), S_FALSE);  // a live factory keeps the server in
+
+    support::com_ptr<IUnknown> aggregated;
+    EXPECT_EQ(factory->CreateInstance(factory.get(), IID_IUnknown, aggregated.put_void()), CLASS_E_NOAGGREGATION);
+    EXPECT_FALSE(aggregated);
+
+    support::com_ptr<IExtractImage> extractor;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IExtractImage, extractor.put_void()), S_OK);
+    factory.reset();
+    EXPECT_EQ(can_unload(), S_FALSE);  // the object alone
+    support::com_ptr<IPersistFile> same;
+    ASSERT_EQ(extractor->QueryInterface(IID_IPersistFile, same.put_void()), S_OK);
+    extractor.reset();
+    EXPECT_EQ(can_unload(), S_FALSE);  // still referenced through another interface
+    same.reset();
+    EXPECT_EQ(can_unload(), S_OK);
+
+    ASSERT_EQ(get_class_object(kVespariExtractorClsid, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+    factory.reset();
+    EXPECT_EQ(can_unload(), S_FALSE);  // a server lock
+    ASSERT_EQ(get_class_object(kVespariExtractorClsid, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    factory.reset();
+    EXPECT_EQ(can_unload(), S_OK);
+
+    const CLSID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    void* nothing = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get_class_object(other, IID_IClassFactory, &nothing), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(nothing, nullptr);
+}
+
+}  // namespace
+}  // namespace vespari
