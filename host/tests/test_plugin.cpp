@@ -1,0 +1,93 @@
+// A tiny plug-in of the host's tests: it imports the SDS calls from the host
+// executable, runs the dispatch loop of an application, and offers two
+// exports the host calls directly.
+#include <cstring>
+
+#include "host_interface/sds.h"
+
+namespace {
+
+char g_application_name[SDS_MAX_TEXT];
+
+enum Function : short { kHello, kLeak, kDoubleFree, kAsk, kFunctionCount };
+const char* const kFunctionNames[kFunctionCount] = {"c:hello", "c:leak", "c:doublefree", "c:ask"};
+
+int hello() {
+    sds_resbuf* arguments = sds_getargs();
+    int count = 0;
+    for (sds_resbuf* node = arguments; node; node = node->rbnext) ++count;
+    sds_relrb(arguments);
+    sds_printf("\nHello, %d arguments.", count);
+    sds_retvoid();
+    return RTNORM;
+}
+
+int leak() {
+    sds_buildlist(RTSTR, "kept", RTSHORT, 3, 0);  // never released, on purpose
+    sds_retvoid();
+    return RTNORM;
+}
+
+int double_free() {
+    sds_resbuf* list = sds_buildlist(RTREAL, 1.5, 0);
+    sds_relrb(list);
+    sds_relrb(list);
+    sds_retvoid();
+    return RTNORM;
+}
+
+int ask() {
+    sds_point point;
+    int result = sds_getpoint(nullptr, "\nPoint: ", point);
+    if (result == RTNORM) sds_printf("\n%g,%g,%g", point[0], point[1], point[2]);
+    sds_retvoid();
+    return result == RTNORM ? RTNORM : RTCAN;
+}
+
+int dispatch() {
+    int code = sds_getfuncode();
+    switch (code) {
+    case kHello: return hello();
+    case kLeak: return leak();
+    case kDoubleFree: return double_free();
+    case kAsk: return ask();
+    default: sds_fail("Received nonexistent function code."); return RTERROR;
+    }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void __cdecl SDS_EntryPoint() {
+    SDS_GetGlobals(g_application_name, nullptr, nullptr);
+    char* arguments[] = {g_application_name};
+    sds_init(1, arguments);
+    int reply = SDS_RSRSLT;
+    for (;;) {
+        int request = sds_link(reply);
+        if (request < 0) {
+            sds_printf("Test plug-in: bad status from sds_link() = %d\n", request);
+            sds_exit(-1);
+            return;
+        }
+        int outcome = RTNORM;
+        if (request == SDS_RQXLOAD) {
+            for (short i = 0; i < kFunctionCount && outcome == RTNORM; ++i)
+                if (sds_defun(kFunctionNames[i], i) != RTNORM) outcome = RTERROR;
+        } else if (request == SDS_RQSUBR) {
+            outcome = dispatch();
+        } else {
+            reply = SDS_RSRSLT;
+            continue;
+        }
+        reply = outcome == RTNORM ? SDS_RSRSLT : SDS_RSERR;
+    }
+}
+
+// Called by the host directly, without the link.
+extern "C" __declspec(dllexport) int __cdecl TestPluginEcho(const char* text) {
+    return sds_printf("\n%s", text ? text : "(null)");
+}
+
+extern "C" __declspec(dllexport) int __cdecl TestPluginAskPoint(double* out) {
+    return sds_getpoint(nullptr, "\nWhere? ", out);
+}
