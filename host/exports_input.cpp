@@ -149,6 +149,11 @@ int get_measure(const double* base, const char* prompt, double* result, Measure 
             continue;
         }
         if (measure == Measure::distance && !number_allowed(session, *value)) continue;
+        if (measure == Measure::angle) {
+            // Angles come back in [0, 2 pi).
+            *value = std::fmod(*value, 2 * 3.14159265358979323846);
+            if (*value < 0) *value += 2 * 3.14159265358979323846;
+        }
         *result = *value;
         return RTNORM;
     }
