@@ -74,7 +74,9 @@ int run_insert(const GroupList& values) {
     return drawing.make(insert) ? RTNORM : RTERROR;
 }
 
-int run_command(const GroupList& values) {
+}  // namespace
+
+int host::run_host_command(const GroupList& values) {
     const auto* command = values.empty() ? nullptr : std::get_if<std::string>(&values[0].value);
     if (!command) return RTERROR;
     std::string name = upper_case(*command);
@@ -84,6 +86,8 @@ int run_command(const GroupList& values) {
     record_message(("\nUnknown command \"" + *command + "\".").c_str());
     return RTERROR;
 }
+
+namespace {
 
 // Moves, scales and turns an INSERT; other entities have their points and
 // direction vectors transformed.
@@ -159,7 +163,7 @@ int __cdecl sds_command(int type, ...) {
     }
     va_end(args);
     if (!usable) return RTERROR;
-    return run_command(values);
+    return run_host_command(values);
 }
 
 int __cdecl sds_ssadd(const long* entity, const long* set, long* result) {

@@ -52,6 +52,8 @@ inline void store_point(const Point& p, double* out) {
     out[2] = p[2];
 }
 void record_message(const char* text);
+// Runs a host command: the command name, then its values.
+int run_host_command(const GroupList& values);
 // Applies a row-major 4 x 4 matrix to a point (or, as a displacement, to a
 // direction).
 Point transform_point(const sds_matrix matrix, const Point& p, bool displacement = false);

@@ -54,7 +54,7 @@ TEST_F(LinkTest, LoadRegistersFunctionsAndRepliesResult) {
     ASSERT_NE(application, nullptr);
     EXPECT_TRUE(application->linked());
     EXPECT_EQ(application->load_reply(), SDS_RSRSLT);
-    std::vector<std::string> expected = {"c:hello", "c:leak", "c:doublefree", "c:ask"};
+    std::vector<std::string> expected = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline"};
     EXPECT_EQ(application->functions(), expected);
 }
 

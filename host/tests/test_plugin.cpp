@@ -9,8 +9,8 @@ namespace {
 
 char g_application_name[SDS_MAX_TEXT];
 
-enum Function : short { kHello, kLeak, kDoubleFree, kAsk, kFunctionCount };
-const char* const kFunctionNames[kFunctionCount] = {"c:hello", "c:leak", "c:doublefree", "c:ask"};
+enum Function : short { kHello, kLeak, kDoubleFree, kAsk, kOutline, kFunctionCount };
+const char* const kFunctionNames[kFunctionCount] = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline"};
 
 int hello() {
     sds_resbuf* arguments = sds_getargs();
@@ -44,6 +44,17 @@ int ask() {
     return result == RTNORM ? RTNORM : RTCAN;
 }
 
+// A red square of temporary vectors around the origin, 20 units wide.
+int outline() {
+    sds_point a = {-10, -10, 0}, b = {10, -10, 0}, c = {10, 10, 0}, d = {-10, 10, 0};
+    sds_resbuf* vectors = sds_buildlist(RTSHORT, 1, RT3DPOINT, a, RT3DPOINT, b, RTSHORT, 1, RT3DPOINT, b, RT3DPOINT, c,
+                                        RTSHORT, 1, RT3DPOINT, c, RT3DPOINT, d, RTSHORT, 1, RT3DPOINT, d, RT3DPOINT, a, 0);
+    int result = sds_grvecs(vectors, nullptr);
+    sds_relrb(vectors);
+    sds_retvoid();
+    return result;
+}
+
 int dispatch() {
     int code = sds_getfuncode();
     switch (code) {
@@ -51,6 +62,7 @@ int dispatch() {
     case kLeak: return leak();
     case kDoubleFree: return double_free();
     case kAsk: return ask();
+    case kOutline: return outline();
     default: sds_fail("Received nonexistent function code."); return RTERROR;
     }
 }

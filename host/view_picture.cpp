@@ -1,0 +1,179 @@
+#include "host/view_picture.h"
+
+#include <windows.h>
+// GDI+ needs the COM property types that a lean windows.h leaves out.
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "host/application_link.h"
+#include "host/host_state.h"
+#include "support/win/text_encoding.h"
+#include "support/win/unique_handle.h"
+
+namespace host {
+namespace {
+
+POINT to_pixel(const Point& world) {
+    const View& view = state().view;
+    double x = 0, y = 0;
+    view.display_to_pixel(view.world_to_display(world), x, y);
+    return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+}
+
+COLORREF colour_of(short index) {
+    switch (index) {
+    case 1: return RGB(255, 0, 0);
+    case 2: return RGB(255, 255, 0);
+    case 3: return RGB(0, 255, 0);
+    case 4: return RGB(0, 255, 255);
+    case 5: return RGB(0, 0, 255);
+    case 6: return RGB(255, 0, 255);
+    default: return RGB(0, 0, 0);  // 7, 256 (by layer) and the rest: ink on white paper
+    }
+}
+
+void line(HDC dc, const Point& from, const Point& to) {
+    POINT a = to_pixel(from), b = to_pixel(to);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+}
+
+std::optional<Point> point_group(const GroupList& groups, short code) {
+    const Group* group = find_group(groups, code);
+    if (!group || !std::holds_alternative<Point>(group->value)) return std::nullopt;
+    return std::get<Point>(group->value);
+}
+
+// The image draw record a drawing plug-in takes: entity name, device
+// context, image handle, mode, page-unit flag, matrix and translation,
+// colours and the outline flag at fixed byte offsets.
+constexpr std::size_t kImageDrawRecordSize = 140;
+
+using RasterAllocFn = void*(__cdecl*)(const char*);
+using RasterFreeFn = int(__cdecl*)(void*);
+using RasterDrawFn = int(__cdecl*)(void*);
+
+bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer) {
+    auto alloc = reinterpret_cast<RasterAllocFn>(reinterpret_cast<void*>(drawer.find("RasterAlloc")));
+    auto release = reinterpret_cast<RasterFreeFn>(reinterpret_cast<void*>(drawer.find("RasterFree")));
+    auto draw = reinterpret_cast<RasterDrawFn>(reinterpret_cast<void*>(drawer.find("RasterDraw")));
+    if (!alloc || !release || !draw) return false;
+    const Group* definition = find_group(image.groups, 340);
+    if (!definition || !std::holds_alternative<EntityName>(definition->value)) return false;
+    const DrawingObject* record = state().drawing.find(std::get<EntityName>(definition->value));
+    const Group* file = record ? find_group(record->groups, 1) : nullptr;
+    if (!file || !std::holds_alternative<std::string>(file->value)) return false;
+    void* handle = alloc(std::get<std::string>(file->value).c_str());
+    if (!handle) return false;
+    unsigned char bytes[kImageDrawRecordSize] = {};
+    std::int32_t words[2] = {image.name.id, image.name.kind};
+    std::memcpy(bytes + 0, words, 8);
+    std::memcpy(bytes + 8, &dc, 4);
+    std::memcpy(bytes + 12, &handle, 4);
+    std::int32_t pixel_unit = 1;
+    std::memcpy(bytes + 24, &pixel_unit, 4);
+    double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::memcpy(bytes + 32, matrix, sizeof matrix);
+    std::uint32_t paper = 0x00FFFFFF;
+    std::memcpy(bytes + 132, &paper, 4);
+    int result = draw(bytes);
+    release(handle);
+    return result == RTNORM;
+}
+
+void draw_drawing(HDC dc, const Application* drawer) {
+    support::unique_hpen pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    HGDIOBJ old_pen = SelectObject(dc, pen.get());
+    for (const DrawingObject* object : state().drawing.objects()) {
+        if (!object->graphical) continue;
+        const Group* type = find_group(object->groups, 0);
+        std::string kind = type && std::holds_alternative<std::string>(type->value) ? upper_case(std::get<std::string>(type->value)) : "";
+        auto at = point_group(object->groups, 10);
+        if (!at) continue;
+        if (kind == "LINE") {
+            if (auto to = point_group(object->groups, 11)) line(dc, *at, *to);
+        } else if (kind == "IMAGE") {
+            if (drawer && draw_image(dc, *object, *drawer)) continue;
+            auto u = point_group(object->groups, 11), v = point_group(object->groups, 12), size = point_group(object->groups, 13);
+            if (!u || !v || !size) continue;
+            Point a = *at, b = *at, c = *at, d = *at;
+            for (int i = 0; i < 3; ++i) {
+                b[i] += (*u)[i] * (*size)[0];
+                d[i] += (*v)[i] * (*size)[1];
+                c[i] = b[i] + (*v)[i] * (*size)[1];
+            }
+            line(dc, a, b);
+            line(dc, b, c);
+            line(dc, c, d);
+            line(dc, d, a);
+        } else {
+            // Block references and anything else: a cross at the insertion point.
+            POINT p = to_pixel(*at);
+            MoveToEx(dc, p.x - 4, p.y, nullptr);
+            LineTo(dc, p.x + 5, p.y);
+            MoveToEx(dc, p.x, p.y - 4, nullptr);
+            LineTo(dc, p.x, p.y + 5);
+        }
+    }
+    SelectObject(dc, old_pen);
+    for (const VectorSegment& segment : state().view.shown_vectors()) {
+        support::unique_hpen vector_pen(CreatePen(PS_SOLID, 1, colour_of(segment.colour)));
+        HGDIOBJ previous = SelectObject(dc, vector_pen.get());
+        line(dc, segment.from, segment.to);
+        SelectObject(dc, previous);
+    }
+}
+
+// {557CF406-1A04-11D3-9A73-0000F81EF32E}: the PNG encoder of GDI+.
+const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+
+}  // namespace
+
+bool save_view_png(const std::string& path, const Application* drawer, std::string& error) {
+    const ViewSetup& setup = state().view.view();
+    support::unique_hdc dc(CreateCompatibleDC(nullptr));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = setup.width_pixels;
+    info.bmiHeader.biHeight = -setup.height_pixels;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) {
+        error = "cannot make the view bitmap";
+        return false;
+    }
+    HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, setup.width_pixels, setup.height_pixels};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw_drawing(dc.get(), drawer);
+    GdiFlush();
+    SelectObject(dc.get(), old_bitmap);
+
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
+        error = "cannot start GDI+";
+        return false;
+    }
+    Gdiplus::GpBitmap* picture = nullptr;
+    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap.get(), nullptr, &picture);
+    if (status == Gdiplus::Ok) {
+        std::wstring wide = support::ansi_to_wide(path);
+        status = Gdiplus::DllExports::GdipSaveImageToFile(picture, wide.c_str(), &kPngEncoder, nullptr);
+        Gdiplus::DllExports::GdipDisposeImage(picture);
+    }
+    Gdiplus::GdiplusShutdown(token);
+    if (status != Gdiplus::Ok) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

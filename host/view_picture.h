@@ -1,0 +1,17 @@
+// The view as a picture: the drawing's entities (lines, block references,
+// image outlines), the temporary vectors, and images drawn by a loaded
+// plug-in that exports RasterDraw, rendered through a device context and
+// written as a PNG file.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+class Application;
+
+// `drawer` may be null: images are then shown as outlines only.
+// False with a reason when the picture cannot be made or written.
+bool save_view_png(const std::string& path, const Application* drawer, std::string& error);
+
+}  // namespace host
