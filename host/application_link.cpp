@@ -17,6 +17,23 @@ constexpr DWORD kExitTimeoutMs = 10000;
 
 using EntryPoint = void(__cdecl*)();
 
+// Waits for one of the handles while delivering the messages sent to this
+// thread's windows: a plug-in's dialog disables its owner window on the
+// host's thread, and the host may resize a window made on the plug-in's
+// thread; a plain wait on either side would deadlock on such a message.
+DWORD wait_pumping(DWORD count, const HANDLE* handles, DWORD timeout_ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        DWORD left = timeout_ms == INFINITE ? INFINITE : (elapsed >= timeout_ms ? 0 : timeout_ms - elapsed);
+        DWORD outcome = MsgWaitForMultipleObjects(count, handles, FALSE, left, QS_SENDMESSAGE);
+        if (outcome != WAIT_OBJECT_0 + count) return outcome;
+        MSG message;
+        // Only sent messages are wanted here; PeekMessage delivers them.
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Application> Application::load(const std::string& path, std::string& error) {
@@ -44,7 +61,7 @@ std::unique_ptr<Application> Application::load(const std::string& path, std::str
     }
     // The application's first sds_link says it is ready for requests.
     HANDLE waits[] = {application->to_host_.get(), application->thread_.get()};
-    if (WaitForMultipleObjects(2, waits, FALSE, kReplyTimeoutMs) != WAIT_OBJECT_0) {
+    if (wait_pumping(2, waits, kReplyTimeoutMs) != WAIT_OBJECT_0) {
         error = "the application did not open its link";
         return application;  // its thread ended or hangs; keep the module for inspection
     }
@@ -76,7 +93,8 @@ void Application::end_link() {
     broken_ = true;
     request_ = -1;
     SetEvent(to_application_.get());
-    if (WaitForSingleObject(thread_.get(), kExitTimeoutMs) != WAIT_OBJECT_0) {
+    HANDLE thread = thread_.get();
+    if (wait_pumping(1, &thread, kExitTimeoutMs) != WAIT_OBJECT_0) {
         // A thread that will not end cannot have its code unloaded under it.
         TerminateThread(thread_.get(), 1);
         module_.release();
@@ -89,7 +107,7 @@ bool Application::send(int request, int& reply) {
     request_ = request;
     SetEvent(to_application_.get());
     HANDLE waits[] = {to_host_.get(), thread_.get()};
-    DWORD outcome = WaitForMultipleObjects(2, waits, FALSE, kReplyTimeoutMs);
+    DWORD outcome = wait_pumping(2, waits, kReplyTimeoutMs);
     if (outcome == WAIT_OBJECT_0) {
         reply = reply_;
         return true;
@@ -128,7 +146,8 @@ int Application::link(int reply) {
     if (!on_own_thread() || broken_) return -1;
     reply_ = reply;
     SetEvent(to_host_.get());
-    WaitForSingleObject(to_application_.get(), INFINITE);
+    HANDLE request = to_application_.get();
+    wait_pumping(1, &request, INFINITE);
     return broken_ ? -1 : request_;
 }
 

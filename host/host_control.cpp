@@ -94,6 +94,9 @@ std::vector<std::string> memory_faults() { return memory_fault_list(); }
 
 Application* load_application(const std::string& path, std::string* error) {
     std::string reason;
+    // The view window belongs to the host's thread, made before the plug-in's
+    // thread can ask for it.
+    state().view.window();
     auto application = Application::load(path, reason);
     if (!application) {
         if (error) *error = reason;

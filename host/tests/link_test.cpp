@@ -54,7 +54,7 @@ TEST_F(LinkTest, LoadRegistersFunctionsAndRepliesResult) {
     ASSERT_NE(application, nullptr);
     EXPECT_TRUE(application->linked());
     EXPECT_EQ(application->load_reply(), SDS_RSRSLT);
-    std::vector<std::string> expected = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline"};
+    std::vector<std::string> expected = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline", "c:modal"};
     EXPECT_EQ(application->functions(), expected);
 }
 
@@ -78,6 +78,14 @@ TEST_F(LinkTest, PromptsOfTheApplicationAreAnsweredFromTheScript) {
     press_escape();
     EXPECT_EQ(application->invoke("c:ask"), SDS_RSERR);
     EXPECT_EQ(transcript_text(), "prompt: \\nPoint: \nmessage: \\n1,2,3\nprompt: \\nPoint: \n");
+}
+
+TEST_F(LinkTest, ApplicationThreadMayDisableTheMainWindow) {
+    Application* application = load();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->invoke("c:modal"), SDS_RSRSLT);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), "\nOwner disabled: 1");
 }
 
 TEST_F(LinkTest, UnknownFunctionIsRefused) {

@@ -1,6 +1,8 @@
 // A tiny plug-in of the host's tests: it imports the SDS calls from the host
 // executable, runs the dispatch loop of an application, and offers two
 // exports the host calls directly.
+#include <windows.h>
+
 #include <cstring>
 
 #include "host_interface/sds.h"
@@ -9,8 +11,8 @@ namespace {
 
 char g_application_name[SDS_MAX_TEXT];
 
-enum Function : short { kHello, kLeak, kDoubleFree, kAsk, kOutline, kFunctionCount };
-const char* const kFunctionNames[kFunctionCount] = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline"};
+enum Function : short { kHello, kLeak, kDoubleFree, kAsk, kOutline, kModal, kFunctionCount };
+const char* const kFunctionNames[kFunctionCount] = {"c:hello", "c:leak", "c:doublefree", "c:ask", "c:outline", "c:modal"};
 
 int hello() {
     sds_resbuf* arguments = sds_getargs();
@@ -55,6 +57,21 @@ int outline() {
     return result;
 }
 
+// What a modal dialog does to its owner: disable the host's main window and
+// enable it again (messages to a window of the host's thread).
+int modal() {
+    HWND main_window = nullptr;
+    char name[SDS_MAX_TEXT];
+    SDS_GetGlobals(name, &main_window, nullptr);
+    if (!main_window) return RTERROR;
+    EnableWindow(main_window, FALSE);
+    BOOL was_disabled = !IsWindowEnabled(main_window);
+    EnableWindow(main_window, TRUE);
+    sds_printf("\nOwner disabled: %d", was_disabled ? 1 : 0);
+    sds_retvoid();
+    return RTNORM;
+}
+
 int dispatch() {
     int code = sds_getfuncode();
     switch (code) {
@@ -63,6 +80,7 @@ int dispatch() {
     case kDoubleFree: return double_free();
     case kAsk: return ask();
     case kOutline: return outline();
+    case kModal: return modal();
     default: sds_fail("Received nonexistent function code."); return RTERROR;
     }
 }
