@@ -1,6 +1,7 @@
 #include "host/input_script.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
@@ -70,6 +71,8 @@ std::optional<double> parse_number(const std::string& text) {
     if (end == start) return std::nullopt;
     while (*end == ' ' || *end == '\t') ++end;
     if (*end != '\0') return std::nullopt;
+    // "nan" and "inf" read as numbers but are no answer a user types.
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/script_words.h"
+
 namespace host {
 
 struct ScriptOptions {
@@ -22,9 +24,5 @@ struct ScriptOutcome {
 };
 
 ScriptOutcome run_script(const std::string& text, const ScriptOptions& options);
-
-// Splits a line into words; a word in double quotes may hold spaces and the
-// escapes \n \r \t \" \\. False when a quote is left open.
-bool split_words(const std::string& line, std::vector<std::string>& words);
 
 }  // namespace host
