@@ -87,6 +87,21 @@ private:
     bool moved_ = false;
 };
 
+// Where a drag measures typed lengths from: the base point (group 10) of the
+// first object of the set, in the current UCS; the last point without one.
+Point drag_base(EntityName set) {
+    auto it = state().selections.find(set.id);
+    if (it != state().selections.end()) {
+        for (const EntityName& member : it->second) {
+            const DrawingObject* object = state().drawing.find(member);
+            const Group* base = object ? find_group(object->groups, 10) : nullptr;
+            if (base && std::holds_alternative<Point>(base->value))
+                return state().view.world_to_ucs(std::get<Point>(base->value));
+        }
+    }
+    return last_point();
+}
+
 double planar_angle(const Point& from, const Point& to) { return std::atan2(to[1] - from[1], to[0] - from[0]); }
 double planar_distance(const Point& from, const Point& to) {
     return std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
@@ -324,8 +339,9 @@ int __cdecl sds_draggen(const long* set, const char* prompt, int, sds_dragfunc t
             state().drag_points.push_back(input->point);
             point = input->point;
         } else if (auto length = parse_number(input->text)) {
-            // A typed length runs from the last point toward the cursor.
-            Point from = last_point();
+            // A typed length runs from the dragged objects' base point toward
+            // the cursor.
+            Point from = drag_base(to_entity_name(set));
             double angle = session.cursor_moved() ? planar_angle(from, session.cursor()) : 0.0;
             point = Point{from[0] + *length * std::cos(angle), from[1] + *length * std::sin(angle), from[2]};
         } else {

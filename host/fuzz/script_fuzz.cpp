@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& word : words) {
         if (auto point = host::parse_point(word, host::Point{1, 2, 3})) groups.push_back({10, *point});
         else if (auto number = host::parse_number(word)) groups.push_back({40, *number});
-        else groups.push_back({1, word});
+        // Result-buffer texts are C strings: they end at a zero byte.
+        else groups.push_back({1, word.substr(0, word.find('\0'))});
         host::match_keyword(words, word.substr(0, word.size() / 2));
     }
     sds_resbuf* list = host::make_list(groups);

@@ -123,8 +123,13 @@ TEST_F(CommandTest, DraggenCallsTheTransformAlongTheCursorPath) {
     EXPECT_EQ(out[0], 3);
     std::vector<Point> path = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
     EXPECT_EQ(drag_points(), path);
+    EXPECT_EQ(std::get<Point>(*variable("LASTPOINT")), (Point{3, 3, 0}));
 
-    // A typed length runs from the last point toward the cursor.
+    // A typed length runs from the reference's base point toward the cursor.
+    sds_matrix to_three = {{1, 0, 0, 3}, {0, 1, 0, 3}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    sds_xformss(set, to_three);
+    pick({50, 50, 0});  // a picked scale point elsewhere changes nothing
+    EXPECT_EQ(sds_draggen(set, "\nInput X scale<1.0>:", 0, move_transform, out), RTNORM);
     move_cursor({3, 10, 0});
     type("90");
     EXPECT_EQ(sds_draggen(set, "\nInput Angle<0>:", 0, move_transform, out), RTNORM);
