@@ -159,6 +159,8 @@ private:
                 else values.push_back({RTSTR, w[i]});
             }
             last_result_ = run_host_command(values);
+        } else if (verb == "make") {
+            make(w);
         } else if (verb == "call") {
             call(w);
         } else if (verb == "expect") {
@@ -194,6 +196,51 @@ private:
             else words[i] = reinterpret_cast<std::intptr_t>(texts[i].c_str());
         }
         last_result_ = static_cast<int>(function(words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7]));
+    }
+
+    // make TYPE [CODE VALUE]...: values are read by their code's type; a
+    // name group takes "@TYPE", the last object of that type made so far.
+    void make(const std::vector<std::string>& w) {
+        if (w.size() < 2 || w.size() % 2 != 0) return fail("'make' needs a type and code/value pairs");
+        GroupList list = {{0, w[1]}};
+        for (std::size_t i = 2; i + 1 < w.size(); i += 2) {
+            auto code = parse_number(w[i]);
+            if (!code || *code != static_cast<short>(*code)) return fail("bad group code " + w[i]);
+            Group group{static_cast<short>(*code), NoValue{}};
+            const std::string& text = w[i + 1];
+            std::optional<double> number = parse_number(text);
+            switch (value_kind(group.code)) {
+            case ValueKind::none: break;
+            case ValueKind::text: group.value = text; break;
+            case ValueKind::point: {
+                auto p = point_word(text);
+                if (!p) return fail("bad point " + text);
+                group.value = *p;
+                break;
+            }
+            case ValueKind::real:
+                if (!number) return fail("bad number " + text);
+                group.value = *number;
+                break;
+            case ValueKind::short_int:
+                if (!number) return fail("bad number " + text);
+                group.value = static_cast<short>(*number);
+                break;
+            case ValueKind::long_int:
+                if (!number) return fail("bad number " + text);
+                group.value = static_cast<std::int32_t>(*number);
+                break;
+            case ValueKind::name: {
+                auto named = text.size() > 1 && text[0] == '@' ? last_of_type(text.substr(1)) : std::nullopt;
+                if (text == "none") named = EntityName{};
+                if (!named) return fail("no object for " + text);
+                group.value = *named;
+                break;
+            }
+            }
+            list.push_back(std::move(group));
+        }
+        if (!make_object(list)) fail("cannot make " + w[1]);
     }
 
     std::optional<EntityName> last_of_type(const std::string& type) const {

@@ -121,3 +121,43 @@ extern "C" __declspec(dllexport) int __cdecl TestPluginEcho(const char* text) {
 extern "C" __declspec(dllexport) int __cdecl TestPluginAskPoint(double* out) {
     return sds_getpoint(nullptr, "\nWhere? ", out);
 }
+
+// A stand-in drawing plug-in: the host's picture calls these for IMAGE
+// entities. It fills a blue 10 x 10 square at the image's insertion point,
+// which shows the draw record's name, device context and handle arrived.
+namespace {
+int g_handle_target = 0;
+}
+
+extern "C" __declspec(dllexport) void* __cdecl RasterAlloc(const char* name) {
+    return name && *name ? &g_handle_target : nullptr;
+}
+
+extern "C" __declspec(dllexport) int __cdecl RasterFree(void*) { return 0; }
+
+extern "C" __declspec(dllexport) int __cdecl RasterDraw(const unsigned char* record) {
+    if (!record) return RTNORM;
+    long name[2];
+    HDC dc = nullptr;
+    void* handle = nullptr;
+    std::memcpy(name, record, 8);
+    std::memcpy(&dc, record + 8, 4);
+    std::memcpy(&handle, record + 12, 4);
+    if (!dc || handle != &g_handle_target) return RTERROR;
+    sds_resbuf* list = sds_entget(name);
+    int result = RTERROR;
+    for (sds_resbuf* node = list; node; node = node->rbnext) {
+        if (node->restype != 10) continue;
+        sds_point view_point;
+        int x = 0, y = 0;
+        sds_ucs2rp(node->resval.rpoint, view_point);
+        sds_rp2pix(view_point, &x, &y);
+        RECT square = {x, y - 9, x + 10, y + 1};
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &square, blue);
+        DeleteObject(blue);
+        result = RTNORM;
+    }
+    sds_relrb(list);
+    return result;
+}
