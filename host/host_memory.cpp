@@ -81,7 +81,8 @@ std::vector<std::string> memory_fault_list() {
 
 void reset_memory() {
     std::lock_guard<std::mutex> guard(lock());
-    for (void* block : live()) std::free(block);
+    // Blocks still live are forgotten, not freed: a plug-in may still hold
+    // them, and a stray use must not turn a failed test into a crash.
     live().clear();
     faults().clear();
 }

@@ -20,7 +20,7 @@ void note_fault(const std::string& fault);
 
 std::size_t live_block_count();
 std::vector<std::string> memory_fault_list();
-// Forgets the blocks still live (they are freed) and the faults.
+// Forgets the blocks still live (without freeing them) and the faults.
 void reset_memory();
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -271,6 +272,26 @@ private:
                 }
             }
             fail(what + " not seen (in order): \"" + w[2] + "\"");
+        } else if (what == "transcript") {
+            // The whole transcript so far against a file written the same way.
+            std::ifstream file(in_script_folder(w[2]), std::ios::binary);
+            if (!file) return fail("cannot read " + w[2]);
+            std::stringstream expected;
+            expected << file.rdbuf();
+            std::string wanted = expected.str(), actual = transcript_text();
+            wanted.erase(std::remove(wanted.begin(), wanted.end(), '\r'), wanted.end());
+            if (wanted == actual) return;
+            std::istringstream a(actual), e(wanted);
+            std::string line_a, line_e;
+            for (int line = 1;; ++line) {
+                bool more_a = static_cast<bool>(std::getline(a, line_a));
+                bool more_e = static_cast<bool>(std::getline(e, line_e));
+                if (!more_a && !more_e) break;
+                if (!more_a || !more_e || line_a != line_e)
+                    return fail("transcript line " + std::to_string(line) + " is \"" + (more_a ? line_a : "(end)") +
+                                "\", expected \"" + (more_e ? line_e : "(end)") + "\"");
+            }
+            fail("transcript differs from " + w[2]);
         } else if (what == "count") {
             auto number = parse_number(w.size() > 3 ? w[3] : "");
             std::size_t count = 0;
