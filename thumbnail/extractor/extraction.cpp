@@ -15,6 +15,10 @@ namespace {
 // the same time on several threads take turns.
 std::mutex extraction_turns;
 
+// The shell asks for a few hundred pixels a side; a larger request is refused
+// rather than given a bitmap of any size it names.
+constexpr int kMaxThumbnailSide = 4096;
+
 // odInitialize on construction, odUninitialize on every way out.
 class LibrarySession {
 public:
@@ -39,6 +43,7 @@ std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::str
 }  // namespace
 
 HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) return nullptr;
     std::lock_guard turn(extraction_turns);
     HBITMAP picture = nullptr;
     try {

@@ -10,8 +10,8 @@ namespace vespari {
 
 // The thumbnail of the drawing at `path` (ANSI), width x height pixels; the
 // caller owns it. Library errors (missing or unreadable file, damaged drawing,
-// no bitmap preview) give the substitute picture; null only when no bitmap of
-// that size can be made at all.
+// no bitmap preview) give the substitute picture; null only for a size no
+// thumbnail has (none, or more than 4096 pixels a side) or when GDI fails.
 HBITMAP extract_thumbnail(const std::string& path, int width, int height);
 
 }  // namespace vespari

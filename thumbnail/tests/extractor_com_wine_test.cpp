@@ -49,10 +49,17 @@ TEST_F(ComTest, vespari_GetLocationAnswersPendingOnlyWhenAskedToWorkInTheBackgro
     EXPECT_EQ(second->GetDateStamp(&stamp), S_OK);
     EXPECT_EQ(stamp.dwLowDateTime, 1u);
 
-    // The size given is the size made (missing file: the substitute picture).
+    // The size given is the size made (missing file: the substitute picture);
+    // a size no thumbnail has gives no bitmap and says so.
     const std::wstring missing = L"C:\\nowhere\\drawing.dwg";
     ASSERT_EQ(file->Load(missing.c_str(), STGM_READ), S_OK);
     support::unique_hbitmap bitmap;
+    for (SIZE wrong : {SIZE{0, 0}, SIZE{-5, 20}, SIZE{100000, 100000}}) {
+        ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &wrong, 32, &plain), S_OK);
+        EXPECT_EQ(extractor->Extract(bitmap.put()), E_FAIL);
+        EXPECT_FALSE(bitmap);
+    }
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &plain), S_OK);
     ASSERT_EQ(extractor->Extract(bitmap.put()), S_OK);
     BITMAP info{};
     ASSERT_TRUE(GetObject(bitmap.get(), sizeof info, &info));
