@@ -23,8 +23,9 @@ std::string this_module_folder() {
     }
 }
 
-SupportFileSearch::SupportFileSearch(const std::string& folder) {
-    const std::string where = folder.empty() ? this_module_folder() : folder;
+void SupportFileSearch::load() {
+    loaded_ = true;
+    const std::string where = folder_.empty() ? this_module_folder() : folder_;
     const std::string path = where.empty() ? std::string("VltCommon.dll") : where + "\\VltCommon.dll";
     // The library's own folder is searched for its imports too.
     library_.reset(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
@@ -33,7 +34,8 @@ SupportFileSearch::SupportFileSearch(const std::string& folder) {
             reinterpret_cast<void*>(GetProcAddress(library_.get(), VLTCOMMON_FIND_EXPORT)));
 }
 
-std::string SupportFileSearch::find(const std::string& name) const {
+std::string SupportFileSearch::find(const std::string& name) {
+    if (!loaded_) load();
     if (!find_) return {};
     char result[kResultSize] = {};
     if (find_(nullptr, name.c_str(), result, kResultSize) != 5100) return {};
