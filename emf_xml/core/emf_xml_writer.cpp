@@ -154,6 +154,9 @@ void EmfXmlWriter::EndWalk() {
 }
 
 std::int32_t EmfXmlWriter::OnHeader() {
+    // Only the first record starts the document: a second declaration and
+    // document element would leave the text unreadable as XML.
+    if (record_counter() != 1) return OnUnhandledRecord(current_type());
     if (sink()) {
         support::ByteReader reader = RecordReader();
         reader.seek(emf::header::kRecordCount);

@@ -134,7 +134,7 @@ TEST(IncompleteRecords, AreLoggedInsteadOfTranslated) {
          "R0002: [108] EMR_SMALLTEXTOUT\t(s=40)\n"},
         {"font without its face name", RecordBytes(82).U32(1).Zeros(40).Finish(), "R0002: [082] EMR_EXTCREATEFONTINDIRECTW\t(s=52)\n"},
         {"bitblt without its colour", RecordBytes(76).Ints({0, 0, 9, 9}).Ints({1, 2, 4, 4}).Finish(), "R0002: [076] EMR_BITBLT\t(s=40)\n"},
-        {"second header too short", RecordBytes(1).Ints({0, 0}).Finish(), "R0002: [001] EMR_HEADER\t(s=16)\n"},
+        {"second header", HeaderRecord(), "R0002: [001] EMR_HEADER\t(s=88)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
