@@ -17,6 +17,9 @@ wine_session_start() {
     wineboot -i >/dev/null 2>&1 || true
   fi
   wineserver -p >/dev/null 2>&1 || true
+  # Wine's service processes start with the first Windows program and inherit its
+  # output; started here, detached, they cannot hold a test's output pipe open.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {
