@@ -1,5 +1,7 @@
 #include "emf_xml/core/emf_conversion.h"
 
+#include <algorithm>
+
 namespace tessik {
 
 XmlDocument ConvertMetafile(std::span<const std::uint8_t> metafile, std::string source_name,
@@ -7,6 +9,10 @@ XmlDocument ConvertMetafile(std::span<const std::uint8_t> metafile, std::string 
     EmfXmlWriter writer(std::move(source_name));
     writer.SetRecordLogFile(options.record_log_file);
     writer.SetTextEncoder(options.encoder);
+    // Documents run to a few times their metafile; reserving that up front spares
+    // most regrowth of a large document.
+    constexpr std::size_t kLargestReservation = std::size_t{64} << 20;
+    writer.ReserveOutput(std::min(metafile.size() * 4, kLargestReservation));
     XmlDocument document;
     document.walk_result = writer.Walk(metafile);
     document.length = writer.Text().size();

@@ -101,7 +101,7 @@ std::int32_t EmfXmlWriter::FlushStep() {
 std::int32_t EmfXmlWriter::EmitXml(std::string_view text) {
     if (FlushStep() != 0) return 1;
     // Text and its empty line go in as one piece; running out of memory stops the walk.
-    if (!output_.Append(text) || !output_.Append("\n")) {
+    if (!output_.Append(text, "\n")) {
         out_of_memory_ = true;
         return 1;
     }

@@ -31,6 +31,7 @@ public:
     const std::string& source_name() const { return source_name_; }
     // Hands the document over (with one terminating zero byte), or nullptr when nothing was written.
     char* DetachOutput() { return output_.Detach(); }
+    void ReserveOutput(std::size_t bytes) { output_.Reserve(bytes); }
 
     std::int32_t OnUnhandledRecord(std::int32_t type) override;
     void EndWalk() override;

@@ -1,5 +1,6 @@
 #include "emf_xml/core/xml_fragments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -18,9 +19,9 @@ char* Put(char* at, const char (&literal)[N]) {
 
 char* PointText(char* at, std::int32_t x, std::int32_t y) {
     at = Put(at, "\t<point x=\"");
-    at = std::to_chars(at, at + 11, x).ptr;
+    at = WriteInt(at, x);
     at = Put(at, "\" y=\"");
-    at = std::to_chars(at, at + 11, y).ptr;
+    at = WriteInt(at, y);
     return Put(at, "\" />\n");
 }
 
@@ -53,31 +54,37 @@ void AppendRect(std::string& out, std::int32_t left, std::int32_t top, std::int3
     out += "\" />\n";
 }
 
-void AppendPoints32(std::string& out, std::span<const std::uint8_t> points) {
-    const std::size_t count = points.size() / 8;
-    const std::size_t start = out.size();
-    out.resize(start + count * kPointTextMax);
-    char* at = out.data() + start;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = points.data() + 8 * i;
-        at = PointText(at, support::ByteReader::load_le<std::int32_t>(p),
-                       support::ByteReader::load_le<std::int32_t>(p + 4));
+namespace {
+
+// Point text goes through a small stack buffer, so the string grows by plain
+// appends instead of being zero-filled and cut back.
+template <std::size_t PointSize>
+void AppendPointRun(std::string& out, std::span<const std::uint8_t> points) {
+    constexpr std::size_t kChunkPoints = 64;
+    char chunk[kChunkPoints * kPointTextMax];
+    const std::size_t count = points.size() / PointSize;
+    out.reserve(out.size() + count * 30);
+    for (std::size_t first = 0; first < count; first += kChunkPoints) {
+        const std::size_t last = std::min(count, first + kChunkPoints);
+        char* at = chunk;
+        for (std::size_t i = first; i < last; ++i) {
+            const std::uint8_t* p = points.data() + PointSize * i;
+            if constexpr (PointSize == 8)
+                at = PointText(at, support::ByteReader::load_le<std::int32_t>(p),
+                               support::ByteReader::load_le<std::int32_t>(p + 4));
+            else
+                at = PointText(at, support::ByteReader::load_le<std::int16_t>(p),
+                               support::ByteReader::load_le<std::int16_t>(p + 2));
+        }
+        out.append(chunk, at);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void AppendPoints16(std::string& out, std::span<const std::uint8_t> points) {
-    const std::size_t count = points.size() / 4;
-    const std::size_t start = out.size();
-    out.resize(start + count * kPointTextMax);
-    char* at = out.data() + start;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = points.data() + 4 * i;
-        at = PointText(at, support::ByteReader::load_le<std::int16_t>(p),
-                       support::ByteReader::load_le<std::int16_t>(p + 2));
-    }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-}
+}  // namespace
+
+void AppendPoints32(std::string& out, std::span<const std::uint8_t> points) { AppendPointRun<8>(out, points); }
+
+void AppendPoints16(std::string& out, std::span<const std::uint8_t> points) { AppendPointRun<4>(out, points); }
 
 void AppendPline32(std::string& out, std::span<const std::uint8_t> points) {
     out += "<pline>\n";

@@ -12,7 +12,7 @@ constexpr std::size_t kGrowthStep = 1024;
 
 XmlOutputBuffer::~XmlOutputBuffer() { std::free(data_); }
 
-bool XmlOutputBuffer::Reserve(std::size_t needed) {
+bool XmlOutputBuffer::Grow(std::size_t needed) {
     if (needed <= capacity_) return true;
     std::size_t capacity = capacity_ + capacity_ / 2;
     if (capacity < needed || capacity < capacity_) capacity = needed;
@@ -25,19 +25,27 @@ bool XmlOutputBuffer::Reserve(std::size_t needed) {
     return true;
 }
 
-bool XmlOutputBuffer::Append(std::string_view bytes) {
-    if (bytes.empty()) return true;
+bool XmlOutputBuffer::Append(std::string_view bytes) { return Append(bytes, {}); }
+
+bool XmlOutputBuffer::Append(std::string_view first, std::string_view second) {
+    const std::size_t length = first.size() + second.size();
+    if (length == 0) return true;
     // One byte is kept free for the terminating zero of Detach().
-    if (bytes.size() >= static_cast<std::size_t>(-1) - size_ - 1) return false;
-    if (!Reserve(size_ + bytes.size() + 1)) return false;
-    std::memcpy(data_ + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+    if (length >= static_cast<std::size_t>(-1) - size_ - 1) return false;
+    if (!Grow(size_ + length + 1)) return false;
+    std::memcpy(data_ + size_, first.data(), first.size());
+    if (!second.empty()) std::memcpy(data_ + size_ + first.size(), second.data(), second.size());
+    size_ += length;
     return true;
 }
 
 char* XmlOutputBuffer::Detach() {
     if (!data_ || size_ == 0) return nullptr;
     data_[size_] = '\0';
+    // Give back what a generous reservation left unused.
+    if (capacity_ - size_ > kGrowthStep) {
+        if (void* fitted = std::realloc(data_, size_ + 1)) data_ = static_cast<char*>(fitted);
+    }
     char* text = data_;
     data_ = nullptr;
     size_ = capacity_ = 0;

@@ -16,6 +16,10 @@ public:
 
     // False when memory ran out; the buffer then keeps what it had.
     bool Append(std::string_view bytes);
+    // Both pieces, or neither.
+    bool Append(std::string_view first, std::string_view second);
+    // Room for `bytes` more without growing (a hint; false when memory ran out).
+    bool Reserve(std::size_t bytes) { return Grow(size_ + bytes + 1); }
     std::string_view Text() const { return {data_ ? data_ : "", size_}; }
     std::size_t size() const { return size_; }
 
@@ -24,7 +28,7 @@ public:
     char* Detach();
 
 private:
-    bool Reserve(std::size_t capacity);
+    bool Grow(std::size_t capacity);
 
     char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -5,10 +5,11 @@
 
 namespace tessik {
 
+char* WriteInt(char* at, std::int32_t value) { return std::to_chars(at, at + 11, value).ptr; }
+
 void AppendInt(std::string& out, std::int32_t value) {
     char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    out.append(digits, WriteInt(digits, value));
 }
 
 void AppendPaddedInt(std::string& out, std::int32_t value, int width) {

@@ -11,6 +11,8 @@
 
 namespace tessik {
 
+// "%d" into `at` (room for 11 characters); returns the end.
+char* WriteInt(char* at, std::int32_t value);
 // "%d".
 void AppendInt(std::string& out, std::int32_t value);
 // "%0<width>d": zero padding after the sign, the sign counted in the width.

@@ -146,3 +146,17 @@ TEST(SourceKind, ByExtension) {
 
 }  // namespace
 }  // namespace tessik
+
+namespace tessik {
+namespace {
+
+TEST(Numbers, IntegersLikePrintf) {
+    for (std::int32_t v : {0, 1, -1, 9, 10, -10, 99, 100, 101, 12345, -98765, 1000000000, 2147483647, -2147483647 - 1}) {
+        std::string s;
+        AppendInt(s, v);
+        EXPECT_EQ(s, std::to_string(v));
+    }
+}
+
+}  // namespace
+}  // namespace tessik
