@@ -164,7 +164,22 @@ TEST_F(TessikExports, NotAMetafileInsideGivesNullWithResultOne) {
     std::remove(path.c_str());
 }
 
-// The record log goes to d:\log.txt; where there is no drive d: it is passed over.
+// The record log goes to d:\log.txt. The test run maps d: of its own prefix to a
+// scratch folder marked as ours (see CMakeLists.txt); elsewhere this is skipped.
+TEST_F(TessikExports, RecordLogGoesToDriveD) {
+    if (GetFileAttributesA("D:\\tessik-drive-marker") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no scratch D:";
+    DeleteFileA("D:\\log.txt");
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    SaveDC(dc);  // a record without XML
+    support::unique_henhmetafile metafile(CloseEnhMetaFile(dc));
+    const std::string text = Take(handle_to_xml_, metafile.get());
+    std::ifstream log("D:\\log.txt", std::ios::binary);
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, "R0002: [033] EMR_SAVEDC\t(s=8)\n");
+    EXPECT_TRUE(text.ends_with(kEnd));
+}
+
+// Where there is no drive d: the log is passed over.
 TEST_F(TessikExports, WithoutDriveDTheLogIsSkipped) {
     if (GetDriveTypeA("D:\\") != DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "drive D: exists";
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
