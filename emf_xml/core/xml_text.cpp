@@ -5,8 +5,6 @@
 
 namespace tessik {
 
-char* WriteInt(char* at, std::int32_t value) { return std::to_chars(at, at + 11, value).ptr; }
-
 void AppendInt(std::string& out, std::int32_t value) {
     char digits[16];
     out.append(digits, WriteInt(digits, value));

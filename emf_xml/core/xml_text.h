@@ -3,6 +3,7 @@
 // conversion of the metafile's 16-bit text to 8-bit characters.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,7 +13,7 @@
 namespace tessik {
 
 // "%d" into `at` (room for 11 characters); returns the end.
-char* WriteInt(char* at, std::int32_t value);
+inline char* WriteInt(char* at, std::int32_t value) { return std::to_chars(at, at + 11, value).ptr; }
 // "%d".
 void AppendInt(std::string& out, std::int32_t value);
 // "%0<width>d": zero padding after the sign, the sign counted in the width.
