@@ -90,7 +90,8 @@ OdUInt64 ReadFileStream::seek(OdInt64 offset, OdSeekType from) {
         case kSeekFromEnd: base = length_; break;
     }
     // Targets before the start or past the end are refused before anything moves.
-    if ((offset < 0 && base < -offset) || (offset > 0 && offset > length_ - base)) throw OdError(eEndOfFile);
+    // Compared against the base, never negated: the most negative offset has no positive twin.
+    if ((offset < 0 && offset < -base) || (offset > 0 && offset > length_ - base)) throw OdError(eEndOfFile);
     const OdInt64 target = base + offset;
     if (target == length_) {
         // The end itself is a place to stand; the next read will find nothing there.

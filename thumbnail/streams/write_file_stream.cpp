@@ -1,5 +1,7 @@
 #include "thumbnail/streams/write_file_stream.h"
 
+#include <cstdint>
+
 namespace vespari {
 
 WriteFileStream::~WriteFileStream() {
@@ -36,7 +38,8 @@ void WriteFileStream::flush() {
 
 OdUInt64 WriteFileStream::seek(OdInt64 offset, OdSeekType from) {
     OdInt64 base = from == kSeekFromStart ? 0 : from == kSeekFromCurrent ? position_ : length_;
-    if (offset < 0 && base < -offset) throw OdError(eInvalidInput);
+    // Compared against the base, never negated or summed first: no offset may overflow the position.
+    if ((offset < 0 && offset < -base) || (offset > 0 && offset > INT64_MAX - base)) throw OdError(eInvalidInput);
     const OdInt64 target = base + offset;
 #ifdef _WIN32
     const bool moved = file_ && _fseeki64(file_, target, SEEK_SET) == 0;

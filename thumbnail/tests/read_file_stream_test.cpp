@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -134,6 +135,14 @@ TEST_F(ReadFileStreamTest, vespari_EndsAndEmptyFiles) {
     EXPECT_EQ(whole.getByte(), expected_byte(2 * kBlock - 1));
     whole.rewind();
     EXPECT_EQ(whole.tell(), 0u);
+
+    // Offsets at the ends of the 64-bit range are refused, and the position stays.
+    whole.seek(5, kSeekFromStart);
+    for (OdSeekType from : {kSeekFromStart, kSeekFromCurrent, kSeekFromEnd}) {
+        EXPECT_EQ(error_of([&] { whole.seek(INT64_MIN, from); }), eEndOfFile) << from;
+        EXPECT_EQ(error_of([&] { whole.seek(INT64_MAX, from); }), eEndOfFile) << from;
+    }
+    EXPECT_EQ(whole.tell(), 5u);
 }
 
 TEST_F(ReadFileStreamTest, vespari_OpenModesAndMissingFiles) {
@@ -165,6 +174,15 @@ TEST(vespari_write_file_stream, LengthIsTheLargestPositionAndShortWritesRaise) {
         EXPECT_EQ(stream.length(), 6u);
     }
     EXPECT_EQ(testing::read_file(path), (testing::Bytes{'a', 'b', 'X', 'd', 'e', 'f'}));
+    {
+        // Offsets that would take the position below zero or past the 64-bit range are refused.
+        WriteFileStream stream;
+        stream.open(path.c_str());
+        stream.putBytes("abc", 3);
+        EXPECT_EQ(error_of([&] { stream.seek(INT64_MIN, kSeekFromCurrent); }), eInvalidInput);
+        EXPECT_EQ(error_of([&] { stream.seek(INT64_MAX, kSeekFromEnd); }), eInvalidInput);
+        EXPECT_EQ(stream.tell(), 3u);
+    }
     std::remove(path.c_str());
 
     WriteFileStream full;
