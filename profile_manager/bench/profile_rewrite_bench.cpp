@@ -42,9 +42,26 @@ void BM_ReadProfileHeader(benchmark::State& state) {
     }
 }
 
+// A default value whose closing quote never comes: every following line is
+// part of the description until the next key.
+void BM_ReadProfileHeaderUnclosedDescription(benchmark::State& state) {
+    static const std::string file = [] {
+        std::string text = "[HKEY_CURRENT_USER\\Software\\Veltrana\\Veltrana CAD\\Profiles\\Survey]\r\n@=\"";
+        for (int i = 0; i < 40000; ++i) text += "a line of the description\r\n";
+        return text + "[HKEY_CURRENT_USER\\Next]\r\n";
+    }();
+    const ostavel::TextCodec codec = ostavel::TextCodec::Latin1();
+    for (auto _ : state) {
+        ostavel::MemoryByteSource source(file);
+        auto header = ostavel::ReadProfileHeaderText(source, "Software\\Veltrana\\Veltrana CAD\\Profiles", codec);
+        benchmark::DoNotOptimize(header);
+    }
+}
+
 BENCHMARK(BM_RewriteAnsiProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RewriteUtf16Profile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProfileHeader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadProfileHeaderUnclosedDescription)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -85,9 +85,11 @@ private:
     enum class Stage { LookingForKey, LookingForDescription, CollectingDescription, Done };
 
     // The value ends at its first unescaped quote; the value lines after it
-    // are not part of the description.
+    // are not part of the description. Each call goes on where the last one
+    // stopped, so that a value of many lines is scanned once, not once per line.
     bool CloseDescription() {
-        for (std::size_t i = 0; i < description_.size(); ++i) {
+        std::size_t i = scanned_;
+        for (; i < description_.size(); ++i) {
             if (description_[i] == Char('\\')) {
                 ++i;
             } else if (description_[i] == Char('"')) {
@@ -96,6 +98,9 @@ private:
                 return true;
             }
         }
+        // Past the end when the text ended in a backslash: the next line's
+        // first character is the escaped one.
+        scanned_ = i;
         return false;
     }
 
@@ -120,6 +125,7 @@ private:
         std::size_t quote = line.find(Char('"'));
         if (!StartsWith(line, "@=") || quote == std::basic_string<Char>::npos) return false;
         description_ = line.substr(quote + 1);
+        scanned_ = 0;
         stage_ = Stage::CollectingDescription;
         has_description_ = true;
         return !CloseDescription();
@@ -130,6 +136,7 @@ private:
     bool has_description_ = false;
     std::basic_string<Char> name_;
     std::basic_string<Char> description_;
+    std::size_t scanned_ = 0;  // how far CloseDescription has looked
 };
 
 template <typename Char, typename NextLine>

@@ -128,6 +128,21 @@ TEST(OstavelProfileHeader, NameAndDescription) {
     }
 }
 
+TEST(OstavelProfileHeader, DescriptionOfManyLines) {
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n";
+    // The closing quote comes lines later, after escaped quotes at line starts.
+    ProfileFileHeader header = Header(key + "@=\"one\r\n\\\"two\\\"\r\nthree\"\r\n\"v\"=\"x\"\r\n");
+    EXPECT_EQ(header.description, "one\r\n\"two\"\r\nthree");
+    // A value that never closes runs to the next key; it is collected in one
+    // pass over its lines, however many there are.
+    std::string line = "a line of the description\r\n";
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += line;
+    header = Header(key + "@=\"" + many + "[HKEY_CURRENT_USER\\Next]\r\n");
+    EXPECT_TRUE(header.found);
+    EXPECT_EQ(header.description, many);
+}
+
 TEST(OstavelProfileHeader, Utf16File) {
     ProfileFileHeader header = Header(Utf16(
         u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Caf\u00e9]\r\n@=\"a \\\"b\\\"\\nc\"\r\n"));
