@@ -174,7 +174,9 @@ bool ProfileStore::CopyProfileOnce(const std::string& source, const std::string&
     // A file in which no key path was replaced would import the source over
     // itself (a root typed in another letter case than the key has, say).
     if (!outcome.ok || outcome.replaced_lines == 0) return false;
-    if (ProfileExists(target)) DeleteProfile(target);
+    // A copy onto the source itself (in any letter case) must not delete it
+    // first: the import would then be all that is left of it.
+    if (!SameName(source, target) && ProfileExists(target)) DeleteProfile(target);
     if (!ImportProfileFile(rewritten.path())) return false;
     if (!description) return true;
     return SetDescription(target, description);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -191,6 +192,14 @@ TEST_F(OstavelProfileStore, CopyRewritesEveryKeyOfTheSubtree) {
     EXPECT_EQ(Get("Other", nullptr), "source text");
     EXPECT_FALSE(store_.CopyProfile("Missing", "Other2", std::nullopt));
     EXPECT_FALSE(Exists("Other2"));
+    // A copy onto the source itself, in another letter case, is not a delete
+    // and re-import: the source keeps its key and its contents.
+    ASSERT_TRUE(store_.CopyProfile("Source", "SOURCE", std::string("same")));
+    std::vector<std::string> names = Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Source"), names.end()) << ::testing::PrintToString(names);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "SOURCE"), names.end()) << ::testing::PrintToString(names);
+    EXPECT_EQ(Get("Source\\Settings\\Colors\\Dark", "Back"), "0");
+    EXPECT_EQ(Get("Source", nullptr), "same");
 }
 
 TEST_F(OstavelProfileStore, CopyUnderARootTypedInAnotherCase) {
