@@ -52,6 +52,23 @@ bool StartsWith(const std::basic_string<Char>& line, std::string_view ascii) {
     return true;
 }
 
+// The length of "[HKEY_CURRENT_USER\\" (or its short form "[HKCU\\") at the
+// start of a key line, in any letter case; 0 for another hive.
+template <typename Char>
+std::size_t HiveLength(const std::basic_string<Char>& line) {
+    for (std::string_view hive : {std::string_view("[HKEY_CURRENT_USER\\"), std::string_view("[HKCU\\")}) {
+        if (line.size() < hive.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < hive.size(); ++i) {
+            Char c = line[i];
+            if (c >= Char('a') && c <= Char('z')) c = Char(c - Char('a') + Char('A'));
+            same = c == Char(static_cast<unsigned char>(hive[i]));
+        }
+        if (same) return hive.size();
+    }
+    return 0;
+}
+
 // The header stages: looking for the key, then for its default value, then
 // collecting the value's further lines.
 template <typename Char>
@@ -106,8 +123,10 @@ private:
 
     bool TakeKeyLine(const std::basic_string<Char>& line) {
         if (!StartsWith(line, "[") || root_.empty()) return true;
-        std::size_t at = line.find(root_);
-        if (at == std::basic_string<Char>::npos) return true;
+        // The root lies under HKEY_CURRENT_USER: the same path in another
+        // hive is no profile of this root, and importing it would write there.
+        std::size_t at = HiveLength(line);
+        if (at == 0 || line.compare(at, root_.size(), root_.data(), root_.size()) != 0) return true;
         std::basic_string<Char> rest = line.substr(at + root_.size());
         // Only a key below the root names a profile: "...\Profiles\Name]", not "...\ProfilesOld]".
         if (rest.size() <= 2 || rest[0] != Char('\\')) return true;

@@ -117,6 +117,12 @@ TEST(OstavelProfileHeader, NameAndDescription) {
          "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\ProfilesOld\\Survey]\r\n@=\"x\"\r\n", false, "", ""},
         {"the root itself", "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles]\r\n@=\"Survey\"\r\n", false, "",
          ""},
+        {"the same path in another hive",
+         "[HKEY_LOCAL_MACHINE\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n@=\"x\"\r\n", false, "", ""},
+        {"the root's path further down another key",
+         "[HKEY_CURRENT_USER\\Old\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n@=\"x\"\r\n", false, "", ""},
+        {"short hive name in small letters", "[hkcu\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n@=\"x\"\r\n",
+         true, "Survey", "x"},
         {"no key at all", "just text\r\n", false, "", ""},
         {"empty", "", false, "", ""},
     };

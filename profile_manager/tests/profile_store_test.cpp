@@ -289,6 +289,12 @@ TEST_F(OstavelProfileStore, ImportsAnsiFilesAndRefusesOtherRoots) {
     EXPECT_FALSE(store_.ImportProfile(foreign, "Foreign"));
     EXPECT_FALSE(Exists("Foreign"));
     EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, "Software\\Veltrana\\OstavelStoreTest\\Elsewhere"));
+    // The root's path in another hive is no profile of this root.
+    std::string other_hive = TempPath("ostavel_other_hive.arg");
+    WriteFile(other_hive, std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\") + kRoot + "\\Machine]\r\n@=\"m\"\r\n");
+    EXPECT_FALSE(store_.ImportProfile(other_hive, "FromMachine"));
+    EXPECT_FALSE(OpenKey(HKEY_LOCAL_MACHINE, kProduct, KEY_READ));
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, kProduct);
     EXPECT_FALSE(store_.ImportProfile(TempPath("ostavel_absent.arg"), "Absent"));
 }
 
