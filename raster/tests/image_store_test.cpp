@@ -138,6 +138,22 @@ TEST_F(ImageStoreTest, SelectLevelBuildsReusesAndRecycles) {
     EXPECT_EQ(selected.descriptor, nullptr);
 }
 
+TEST_F(ImageStoreTest, SmallTargetsKeepTheAspectOfTheirSource) {
+    // Levels whose 64 / side x side falls short of 64 in floating point (in
+    // doubles, in extended precision or in both).
+    for (double side : {82.0, 110.0, 161.0, 239.0, 253.0, 425.0}) {
+        SCOPED_TRACE(side);
+        ImageRecord* record = OpenImage(Image24("square.bmp", 2000, 2000).c_str());
+        SelectedLevel selected;
+        ASSERT_NE(SelectLevel(*record, side, side, selected), nullptr);
+        ASSERT_EQ(selected.width, 2 * side);
+        ASSERT_NE(SelectLevel(*record, 40, 40, selected), nullptr);  // built from that level
+        EXPECT_EQ(selected.width, 128u);
+        EXPECT_EQ(selected.height, 128u);
+        FreeAllImages();
+    }
+}
+
 TEST_F(ImageStoreTest, RecyclingKeepsThePermanentPreview) {
     ImageRecord* record = OpenImage(Image1("sheet.bmp", 4096, 4096).c_str());
     ASSERT_EQ(record->level_count(), 2);
