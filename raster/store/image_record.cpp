@@ -217,7 +217,7 @@ Gdiplus::GpBitmap* ImageRecord::SelectLevel(double requested_width, double reque
         if (target_width >= target_height) {
             // 64 x source width / source height, truncated; in integers, because
             // the same quotient in doubles falls just short of a whole number for
-            // many sizes (64 / 300 x 300 gives 63.99...), which skews square levels.
+            // many sizes (64 / 322 x 322 gives 63.99...), which skews square levels.
             target_height = kSmallTarget;
             target_width = static_cast<std::uint32_t>(std::uint64_t{kSmallTarget} * source_width / source_height);
         }
