@@ -7,5 +7,9 @@
 #include <vector>
 
 namespace vespari {
+// A stored preview is a few hundred pixels a side. The PNG's header names any
+// size a small file can claim; larger ones are refused before they are decoded.
+inline constexpr unsigned kMaxPngPreviewSide = 4096;
+
 bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib);
 }

@@ -37,8 +37,6 @@ struct GpBitmapOwner {
     }
 };
 
-constexpr UINT kMaxPngSide = 16384;
-
 }  // namespace
 
 bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib) {
@@ -54,7 +52,7 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
     if (DllExports::GdipGetImageWidth(image.bitmap, &width) != Ok ||
         DllExports::GdipGetImageHeight(image.bitmap, &height) != Ok)
         return false;
-    if (width == 0 || height == 0 || width > kMaxPngSide || height > kMaxPngSide) return false;
+    if (width == 0 || height == 0 || width > kMaxPngPreviewSide || height > kMaxPngPreviewSide) return false;
 
     GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     BitmapData data{};

@@ -1,5 +1,7 @@
 #include "thumbnail/tests/drawing_fixtures.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace vespari::testing {
@@ -85,6 +87,67 @@ Bytes make_dib8(int width, int height, int table_entries, const std::function<st
         for (int x = 0; x < width; ++x)
             out[base + static_cast<std::size_t>(height - 1 - y) * row + static_cast<std::size_t>(x)] = index(x, y);
     return out;
+}
+
+namespace {
+
+std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void append_u32_be(Bytes& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void append_chunk(Bytes& out, const char* type, const Bytes& data) {
+    append_u32_be(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t type_at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    append_u32_be(out, crc32_of(out.data() + type_at, 4 + data.size()));
+}
+
+}  // namespace
+
+Bytes make_grey_png(int width, int height, std::uint8_t level) {
+    Bytes raw;
+    raw.reserve(static_cast<std::size_t>(width + 1) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), static_cast<std::size_t>(width), level);
+    }
+    // zlib stream of stored blocks, then the Adler-32 of the raw rows.
+    Bytes z = {0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+        const std::size_t part = std::min<std::size_t>(raw.size() - at, 65535);
+        const bool last = at + part == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<std::uint8_t>(part));
+        z.push_back(static_cast<std::uint8_t>(part >> 8));
+        z.push_back(static_cast<std::uint8_t>(~part));
+        z.push_back(static_cast<std::uint8_t>(~part >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + part));
+        at += part;
+        if (last) break;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
+    append_u32_be(z, (b << 16) | a);
+
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    append_u32_be(header, static_cast<std::uint32_t>(width));
+    append_u32_be(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, deflate, no filter choice, not interlaced
+    append_chunk(png, "IHDR", header);
+    append_chunk(png, "IDAT", z);
+    append_chunk(png, "IEND", {});
+    return png;
 }
 
 bool write_file(const std::string& path, const Bytes& bytes) {

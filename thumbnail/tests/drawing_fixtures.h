@@ -38,6 +38,10 @@ inline std::uint32_t coordinate_colour(int x, int y) {
     return (static_cast<std::uint32_t>(x & 0xFF) << 16) | (static_cast<std::uint32_t>(y & 0xFF) << 8) | 0x5A;
 }
 
+// A grey PNG, 8 bits per pixel, every pixel `level`; its data is stored
+// uncompressed, so it is about width x height bytes long.
+Bytes make_grey_png(int width, int height, std::uint8_t level);
+
 bool write_file(const std::string& path, const Bytes& bytes);
 Bytes read_file(const std::string& path);
 

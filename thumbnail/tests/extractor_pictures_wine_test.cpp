@@ -7,6 +7,7 @@
 
 #include "thumbnail/core/packed_dib.h"
 #include "thumbnail/drawing_library/od_database.h"
+#include "thumbnail/drawing_library/png_preview.h"
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/streams/read_file_stream.h"
 #include "thumbnail/tests/com_session.h"
@@ -98,6 +99,26 @@ TEST_F(PictureTest, vespari_SmallerPreviewIsCentredOnWhite) {
             ASSERT_EQ(p.at(x, y), inside ? testing::coordinate_colour(x - 17, y - 20) : kWhite) << x << "," << y;
         }
     expect_bar(p, 75);
+}
+
+TEST_F(PictureTest, vespari_PngPreviewsAreShownUpToASizeNoPreviewExceeds) {
+    const auto extract_png = [&](const std::string& name, int width, int height) {
+        const std::string path = testing::scratch_file(name);
+        EXPECT_TRUE(testing::write_file(
+            path, testing::make_drawing({{1, Bytes(80, 0)}, {6, testing::make_grey_png(width, height, 0x40)}})));
+        return extract(path, 64, 64);
+    };
+    // A small one is the picture itself, centred on white.
+    const Pixels small = extract_png("png-small.dwg", 40, 30);
+    EXPECT_EQ(small.at(32, 30), 0x404040u);
+    EXPECT_EQ(small.at(2, 30), kWhite);
+    expect_bar(small, 59);
+    // One wider than any preview is not decoded: the substitute picture, as for a
+    // drawing without a bitmap.
+    constexpr int kWiderThanAnyPreview = 5000;
+    static_assert(kWiderThanAnyPreview > kMaxPngPreviewSide);
+    const Pixels wide = extract_png("png-wide.dwg", kWiderThanAnyPreview, 8);
+    EXPECT_EQ(wide.rgb, substitute(64, 64).rgb);
 }
 
 TEST_F(PictureTest, vespari_SubstitutePictureForEveryLibraryFailure) {
