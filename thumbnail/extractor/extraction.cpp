@@ -1,7 +1,7 @@
 #include "thumbnail/extractor/extraction.h"
 
+#include <exception>
 #include <mutex>
-#include <new>
 #include <vector>
 
 #include "thumbnail/drawing_library/od_database.h"
@@ -53,7 +53,9 @@ HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
         picture = make_preview_picture(preview, width, height);
     } catch (const OdError&) {
         picture = nullptr;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Out of memory, or anything else the standard library raises: nothing may
+        // leave the server through the shell's call.
         picture = nullptr;
     }
     if (!picture) picture = make_substitute_picture(width, height);
