@@ -58,6 +58,12 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
     BitmapData data{};
     if (DllExports::GdipBitmapLockBits(image.bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
         return false;
+    // The bits are unlocked on every way out, also when the copy runs out of memory.
+    struct LockedBits {
+        GpBitmap* bitmap;
+        BitmapData* data;
+        ~LockedBits() { DllExports::GdipBitmapUnlockBits(bitmap, data); }
+    } locked{image.bitmap, &data};
     const auto* first = static_cast<const std::uint32_t*>(data.Scan0);
     const bool top_down = data.Stride > 0;
     if (top_down) {
@@ -65,7 +71,6 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
         dib = plain_dib_from_argb(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                                   std::span<const std::uint32_t>(first, stride * height), stride);
     }
-    DllExports::GdipBitmapUnlockBits(image.bitmap, &data);
     return !dib.empty();
 }
 

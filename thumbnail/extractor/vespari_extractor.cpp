@@ -53,7 +53,11 @@ IFACEMETHODIMP VespariExtractor::GetCurFile(LPOLESTR*) { return not_implemented(
 
 IFACEMETHODIMP VespariExtractor::Load(LPCOLESTR file_name, DWORD) {
     if (!file_name) return E_INVALIDARG;
-    path_ = support::wide_to_ansi(file_name);
+    try {
+        path_ = support::wide_to_ansi(file_name);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // nothing may leave the server through the shell's call
+    }
     return S_OK;
 }
 
