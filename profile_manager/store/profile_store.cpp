@@ -63,6 +63,10 @@ bool ProfileStore::ShortRootName(const std::string& path, std::string& short_nam
     short_name.clear();
     std::string full;
     if (!NormalizeRootPath(path, full)) return false;
+    // "Profiles" with the prefix "Software\Veltrana\" and the suffix
+    // "\Profiles" normalizes to a path in which prefix and suffix share their
+    // backslash: there is no product part between them to show.
+    if (full.size() < rules_.prefix.size() + rules_.suffix.size()) return false;
     full.erase(full.size() - rules_.suffix.size());
     full.erase(0, rules_.prefix.size());
     short_name = full;

@@ -95,6 +95,17 @@ TEST_F(OstavelProfileStore, RootPathsAreNormalized) {
         EXPECT_TRUE(store_.ShortRootName(form, short_name));
         EXPECT_EQ(short_name, "OstavelStoreTest");
     }
+    // A root in which prefix and suffix overlap has no short name.
+    {
+        ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, "Software\\OstavelOverlapTest\\Profiles"));
+        ProfileStore overlapping(RootPathRules{"Software\\OstavelOverlapTest\\", "\\Profiles"});
+        EXPECT_TRUE(overlapping.NormalizeRootPath("Profiles", path));
+        EXPECT_EQ(path, "Software\\OstavelOverlapTest\\Profiles");
+        std::string short_name = "unchanged";
+        EXPECT_FALSE(overlapping.ShortRootName("Profiles", short_name));
+        EXPECT_TRUE(short_name.empty());
+        DeleteKeyTree(HKEY_CURRENT_USER, "Software\\OstavelOverlapTest");
+    }
     // An unknown root keeps the old one.
     EXPECT_FALSE(store_.SelectRoot("Software\\Veltrana\\NoSuchProduct\\Profiles"));
     EXPECT_FALSE(store_.SelectRoot(""));
