@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "raster/core/area_resampler.h"
-
 namespace raster {
 namespace {
 
@@ -35,7 +33,8 @@ void ApplyLineEmphasis(std::uint8_t* pixels, std::uint32_t width, std::uint32_t 
         std::uint8_t* row = pixels + std::size_t{y} * stride;
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint64_t v = LoadSample(row + 2 * x);
-            if (stretch) v = RoundedQuotient(65535 * (v - low), span);
+            // Stretched to the full range and rounded half up, as plain rounding does.
+            if (stretch) v = (2 * 65535 * (v - low) + span) / (2 * span);
             StoreSample(row + 2 * x, v < kPaperThreshold ? 0u : static_cast<std::uint32_t>(16 * (v - kPaperThreshold) + 15));
         }
     }

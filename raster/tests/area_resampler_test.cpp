@@ -276,6 +276,11 @@ TEST(raster_line_emphasis, NarrowRangeIsStretchedFirst) {
     EXPECT_EQ(Sample(level, 1), 65535);
     EXPECT_EQ(Sample(level, 2), 16 * (62258 - 61440) + 15);
     EXPECT_EQ(Sample(level, 3), 0);
+    // A stretched value halfway between two integers rounds up: 1000..1030,
+    // 1029 -> 65535 x 29 / 30 = 63350.5 -> 63351.
+    auto halfway = GreyLevel({1000, 1030, 1029}, 4);
+    ApplyLineEmphasis(halfway.data(), 3, 1, 8);
+    EXPECT_EQ(Sample(halfway, 2), 16 * (63351 - 61440) + 15);
     // A uniform level is mapped as it is.
     auto uniform = GreyLevel({62000, 62000}, 2);
     ApplyLineEmphasis(uniform.data(), 2, 1, 4);
