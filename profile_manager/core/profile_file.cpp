@@ -69,6 +69,32 @@ std::size_t HiveLength(const std::basic_string<Char>& line) {
     return 0;
 }
 
+// Keeps only the keys of one profile: the lines before the first key line,
+// and each key line (with its values) that names the profile's key or a key
+// below it under HKEY_CURRENT_USER. Everything else an imported file may
+// hold (other profiles, other hives, "[-...]" deletions) is left out.
+template <typename Char>
+class SubtreeFilter {
+public:
+    SubtreeFilter(bool active, std::basic_string_view<Char> key_path) : active_(active), key_path_(key_path) {}
+
+    bool Keeps(const std::basic_string<Char>& line) {
+        if (!active_) return true;
+        if (line.empty() || line[0] != Char('[')) return keeping_;
+        std::size_t at = HiveLength(line);
+        keeping_ = at != 0 && !key_path_.empty() &&
+                   line.compare(at, key_path_.size(), key_path_.data(), key_path_.size()) == 0 &&
+                   line.size() > at + key_path_.size() &&
+                   (line[at + key_path_.size()] == Char(']') || line[at + key_path_.size()] == Char('\\'));
+        return keeping_;
+    }
+
+private:
+    bool active_;
+    std::basic_string_view<Char> key_path_;
+    bool keeping_ = true;
+};
+
 // The header stages: looking for the key, then for its default value, then
 // collecting the value's further lines.
 template <typename Char>
@@ -199,7 +225,7 @@ std::string UnescapeDescription(std::string_view text) {
 }
 
 RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::string_view old_key_path,
-                                  std::string_view new_key_path, const TextCodec& codec) {
+                                  std::string_view new_key_path, const TextCodec& codec, KeySelection keys) {
     RewriteOutcome outcome;
     outcome.ok = true;
     ProfileLineReader reader(source);
@@ -209,7 +235,12 @@ RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::strin
         sink.Write(std::string_view("\xFF\xFE", 2));
         std::u16string line;
         std::string scratch;
+        SubtreeFilter<char16_t> filter(keys == KeySelection::OldKeyOnly, old_path);
         while (reader.NextUtf16Line(line)) {
+            if (!filter.Keeps(line)) {
+                ++outcome.dropped_lines;
+                continue;
+            }
             DropControlInEmptyValue(line);
             if (ReplaceKeyPath<char16_t>(line, old_path, new_path)) ++outcome.replaced_lines;
             WriteUtf16(sink, line, scratch);
@@ -222,7 +253,12 @@ RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::strin
         return outcome;
     }
     std::string line;
+    SubtreeFilter<char> filter(keys == KeySelection::OldKeyOnly, old_key_path);
     while (reader.NextAnsiLine(line)) {
+        if (!filter.Keeps(line)) {
+            ++outcome.dropped_lines;
+            continue;
+        }
         DropControlInEmptyValue(line);
         if (ReplaceKeyPath<char>(line, old_key_path, new_key_path)) ++outcome.replaced_lines;
         sink.Write(line);
@@ -233,7 +269,7 @@ RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::strin
 
 RewriteOutcome RewriteProfileFile(const std::string& input_path, const std::string& output_path,
                                   std::string_view old_key_path, std::string_view new_key_path,
-                                  const TextCodec& codec) {
+                                  const TextCodec& codec, KeySelection keys) {
     std::unique_ptr<std::FILE, FileCloser> input(std::fopen(input_path.c_str(), "rb"));
     if (!input) return {};
     std::unique_ptr<std::FILE, FileCloser> output(std::fopen(output_path.c_str(), "wb"));
@@ -241,7 +277,7 @@ RewriteOutcome RewriteProfileFile(const std::string& input_path, const std::stri
     // Line by line, so that a large profile never sits in memory whole.
     FileByteSource source(input.get());
     FileByteSink sink(output.get());
-    RewriteOutcome outcome = RewriteProfileText(source, sink, old_key_path, new_key_path, codec);
+    RewriteOutcome outcome = RewriteProfileText(source, sink, old_key_path, new_key_path, codec, keys);
     bool closed = std::fclose(output.release()) == 0;
     outcome.ok = !sink.failed() && closed;
     return outcome;

@@ -18,19 +18,26 @@ struct RewriteOutcome {
     bool ok = false;                // false: the input or the output could not be opened or written
     std::size_t lines = 0;          // lines written
     std::size_t replaced_lines = 0; // lines in which the key path was replaced
+    std::size_t dropped_lines = 0;  // lines of other keys left out (KeySelection::OldKeyOnly)
 };
+
+// Which keys of the file a rewrite keeps: all of them (a file the program
+// exported itself), or only the old key and the keys below it under
+// HKEY_CURRENT_USER (a file from elsewhere, imported as a profile).
+enum class KeySelection { AllKeys, OldKeyOnly };
 
 // Copies every line of the source to the sink. In each line an empty quoted
 // value written as `="<control character>"` loses the control character, and
 // the first occurrence of `old_key_path` (case-sensitive) becomes
 // `new_key_path`. Key paths are given in the ANSI code page.
 RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::string_view old_key_path,
-                                  std::string_view new_key_path, const TextCodec& codec);
+                                  std::string_view new_key_path, const TextCodec& codec,
+                                  KeySelection keys = KeySelection::AllKeys);
 
 // The same from one file to another (both opened untranslated).
 RewriteOutcome RewriteProfileFile(const std::string& input_path, const std::string& output_path,
                                   std::string_view old_key_path, std::string_view new_key_path,
-                                  const TextCodec& codec);
+                                  const TextCodec& codec, KeySelection keys = KeySelection::AllKeys);
 
 struct ProfileFileHeader {
     bool found = false;       // a profile name was found under the root

@@ -18,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         ostavel::MemoryByteSource source(bytes);
+        ostavel::StringByteSink sink;
+        auto outcome = ostavel::RewriteProfileText(source, sink, "Software\\V\\P\\A", "S\\N", codec,
+                                                   ostavel::KeySelection::OldKeyOnly);
+        volatile std::size_t sum = outcome.dropped_lines + sink.text.size();
+        (void)sum;
+    }
+    {
+        ostavel::MemoryByteSource source(bytes);
         auto header = ostavel::ReadProfileHeaderText(source, "Software\\V\\P", codec);
         volatile std::size_t sum = header.name.size() + header.description.size();
         (void)sum;

@@ -40,8 +40,10 @@ bool ProfileStore::ImportProfile(const std::string& file_path, const std::string
     if (!ReadProfileFileHeader(file_path, found_name, description)) return false;
     TempFile rewritten;
     if (!rewritten.Make()) return false;
-    RewriteOutcome outcome =
-        RewriteProfileFile(file_path, rewritten.path(), KeyPathOf(found_name), KeyPathOf(new_name), SystemCodec());
+    // Only the profile's own keys: whatever else the file holds would be
+    // written over other profiles or outside the root.
+    RewriteOutcome outcome = RewriteProfileFile(file_path, rewritten.path(), KeyPathOf(found_name),
+                                                KeyPathOf(new_name), SystemCodec(), KeySelection::OldKeyOnly);
     if (!outcome.ok || outcome.replaced_lines == 0) return false;
     return ImportProfileFile(rewritten.path());
 }

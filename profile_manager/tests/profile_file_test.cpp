@@ -76,6 +76,34 @@ TEST(OstavelProfileRewrite, LongLineIsRewrittenWhole) {
     EXPECT_EQ(Rewrite(huge, "Software\\V\\Profiles\\A", "Q"), std::string(200000, 'y') + "Q\n");
 }
 
+TEST(OstavelProfileRewrite, ImportKeepsOnlyTheProfilesKeys) {
+    const std::string head = "REGEDIT4\r\n\r\n";
+    const std::string own = "[HKEY_CURRENT_USER\\S\\P\\A]\r\n@=\"d\"\r\n\r\n[hkcu\\S\\P\\A\\Sub]\r\n\"v\"=\"1\"\r\n\r\n";
+    const std::string renamed = "[HKEY_CURRENT_USER\\S\\P\\New]\r\n@=\"d\"\r\n\r\n[hkcu\\S\\P\\New\\Sub]\r\n\"v\"=\"1\"\r\n\r\n";
+    const std::string others =
+        "[HKEY_CURRENT_USER\\S\\P\\B]\r\n\"v\"=\"over B\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\S\\P\\AB]\r\n\"v\"=\"sibling\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\S\\P]\r\n@=\"B\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\S\\P\\A]\r\n\"v\"=\"2\"\r\n\r\n"
+        "[-HKEY_CURRENT_USER\\S]\r\n\r\n";
+    const std::string file = head + own + others + own;
+    MemoryByteSource source(file);
+    StringByteSink sink;
+    RewriteOutcome outcome =
+        RewriteProfileText(source, sink, "S\\P\\A", "S\\P\\New", kCodec, KeySelection::OldKeyOnly);
+    EXPECT_EQ(sink.text, head + renamed + renamed);
+    EXPECT_EQ(outcome.dropped_lines, 14u);
+    EXPECT_EQ(outcome.replaced_lines, 4u);
+    // The same in UTF-16; and every key is kept when the file is the program's own.
+    std::u16string wide(u"[HKEY_CURRENT_USER\\S\\P\\B]\r\n\"v\"=\"x\"\r\n[HKEY_CURRENT_USER\\S\\P\\A]\r\n@=\"a\"\r\n");
+    const std::string wide_file = Utf16(wide);
+    MemoryByteSource wide_source(wide_file);
+    StringByteSink wide_sink;
+    RewriteProfileText(wide_source, wide_sink, "S\\P\\A", "S\\P\\C", kCodec, KeySelection::OldKeyOnly);
+    EXPECT_EQ(wide_sink.text, Utf16(u"[HKEY_CURRENT_USER\\S\\P\\C]\r\n@=\"a\"\r\n"));
+    EXPECT_EQ(Rewrite(head + others, "S\\P\\Z", "S\\P\\New"), head + others);
+}
+
 TEST(OstavelProfileRewrite, Utf16StaysUtf16) {
     std::u16string in =
         u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\S\\P\\A\\\u0416]\r\n@=\"\u20ac \u4e2d\"\r\n\"e\"=\"\x02\"\r\n";

@@ -300,6 +300,21 @@ TEST_F(OstavelProfileStore, ImportsAnsiFilesAndRefusesOtherRoots) {
     EXPECT_FALSE(store_.ImportProfile(foreign, "Foreign"));
     EXPECT_FALSE(Exists("Foreign"));
     EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, "Software\\Veltrana\\OstavelStoreTest\\Elsewhere"));
+    // Only the profile's own keys are imported: not another profile's, not
+    // the root's current-profile value, not another hive's.
+    Put("Keep", "v", "kept");
+    std::string mixed = TempPath("ostavel_mixed.arg");
+    WriteFile(mixed, std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\") + kRoot + "\\Mine]\r\n@=\"mine\"\r\n\r\n" +
+                         "[HKEY_CURRENT_USER\\" + kRoot + "\\Keep]\r\n\"v\"=\"overwritten\"\r\n\r\n" +
+                         "[HKEY_CURRENT_USER\\" + kRoot + "]\r\n@=\"Mine\"\r\n\r\n" +
+                         "[HKEY_LOCAL_MACHINE\\" + kRoot + "\\Mine]\r\n\"v\"=\"m\"\r\n\r\n" +
+                         "[HKEY_CURRENT_USER\\" + kRoot + "\\Mine\\Sub]\r\n\"v\"=\"s\"\r\n");
+    ASSERT_TRUE(store_.ImportProfile(mixed, "Yours"));
+    EXPECT_EQ(Get("Yours\\Sub", "v"), "s");
+    EXPECT_EQ(Get("Keep", "v"), "kept");
+    EXPECT_EQ(Get("", nullptr), std::nullopt);
+    EXPECT_FALSE(OpenKey(HKEY_LOCAL_MACHINE, kProduct, KEY_READ));
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, kProduct);
     // The root's path in another hive is no profile of this root.
     std::string other_hive = TempPath("ostavel_other_hive.arg");
     WriteFile(other_hive, std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\") + kRoot + "\\Machine]\r\n@=\"m\"\r\n");
