@@ -23,7 +23,7 @@ std::vector<std::string> corpus_drawings() {
 class CountingReadStream : public vespari::ReadFileStream {
 public:
     using ReadFileStream::ReadFileStream;
-    void getBytes(void* buffer, OdUInt32 count) override {
+    void getBytes(void* buffer, std::uint32_t count) override {
         ++requests;
         ReadFileStream::getBytes(buffer, count);
     }
@@ -36,9 +36,9 @@ void BM_PreviewsFromCorpus(benchmark::State& state) {
     long previews = 0, requests = 0, bitmaps = 0;
     for (auto _ : state) {
         for (const std::string& path : drawings) {
-            OdSmartPtr<CountingReadStream> stream(new CountingReadStream(files));
-            stream->open(path.c_str(), Oda::kShareDenyNo);
-            OdDbThumbnail thumbnail;
+            SharedRef<CountingReadStream> stream(new CountingReadStream(files));
+            stream->open(path.c_str(), file_modes::kShareDenyNo);
+            PreviewThumbnail thumbnail;
             try {
                 odDbGetPreviewBitmap(stream.get(), &thumbnail);
             } catch (const OdError&) {
@@ -61,13 +61,13 @@ BENCHMARK(BM_PreviewsFromCorpus)->Unit(benchmark::kMillisecond);
 void BM_SmallReadsAcrossThreePlaces(benchmark::State& state) {
     const std::string path = std::string(COMPANIONS_CORPUS) + "/dwg/AC1024_libredwg_2010_Leader.dwg";
     vespari::testing::CountingFileLayer files;
-    OdSmartPtr<vespari::ReadFileStream> stream(new vespari::ReadFileStream(files));
-    stream->open(path.c_str(), Oda::kShareDenyNo);
-    const OdInt64 places[] = {13, 150000, 300000};
+    SharedRef<vespari::ReadFileStream> stream(new vespari::ReadFileStream(files));
+    stream->open(path.c_str(), file_modes::kShareDenyNo);
+    const std::int64_t places[] = {13, 150000, 300000};
     long reads_asked = 0;
     files.reset_counts();
     for (auto _ : state) {
-        for (OdInt64 p : places) {
+        for (std::int64_t p : places) {
             stream->seek(p, kSeekFromStart);
             std::uint8_t bytes[16];
             stream->getBytes(bytes, sizeof bytes);

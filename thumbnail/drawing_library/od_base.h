@@ -1,4 +1,4 @@
-// The drawing library's basic types: fixed-width integers, reference-counted
+// The drawing library's basic types: reference-counted
 // objects and their smart pointer, and its text type.
 #pragma once
 
@@ -7,51 +7,43 @@
 #include <string>
 #include <utility>
 
-using OdInt8 = std::int8_t;
-using OdUInt8 = std::uint8_t;
-using OdInt16 = std::int16_t;
-using OdUInt16 = std::uint16_t;
-using OdInt32 = std::int32_t;
-using OdUInt32 = std::uint32_t;
-using OdInt64 = std::int64_t;
-using OdUInt64 = std::uint64_t;
 
 // An object the library shares by reference count. Heap objects delete
 // themselves on the last release; objects that live elsewhere (on a stack)
 // override addRef and release.
-class OdRxObject {
+class SharedObject {
 public:
-    virtual ~OdRxObject() = default;
+    virtual ~SharedObject() = default;
     virtual void addRef() { references_.fetch_add(1, std::memory_order_relaxed); }
     virtual void release() {
         if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
-    long numRefs() const { return references_.load(); }
+    long referenceCount() const { return references_.load(); }
 
 protected:
-    OdRxObject() = default;
-    OdRxObject(const OdRxObject&) = delete;
-    OdRxObject& operator=(const OdRxObject&) = delete;
+    SharedObject() = default;
+    SharedObject(const SharedObject&) = delete;
+    SharedObject& operator=(const SharedObject&) = delete;
 
 private:
     std::atomic<long> references_{0};
 };
 
-// Holds one reference to an OdRxObject.
+// Holds one reference to a SharedObject.
 template <typename T>
-class OdSmartPtr {
+class SharedRef {
 public:
-    OdSmartPtr() = default;
-    OdSmartPtr(T* object) : object_(object) {  // takes a new reference
+    SharedRef() = default;
+    SharedRef(T* object) : object_(object) {  // takes a new reference
         if (object_) object_->addRef();
     }
-    OdSmartPtr(const OdSmartPtr& other) : OdSmartPtr(other.object_) {}
-    OdSmartPtr(OdSmartPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    OdSmartPtr& operator=(OdSmartPtr other) noexcept {
+    SharedRef(const SharedRef& other) : SharedRef(other.object_) {}
+    SharedRef(SharedRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    SharedRef& operator=(SharedRef other) noexcept {
         std::swap(object_, other.object_);
         return *this;
     }
-    ~OdSmartPtr() { reset(); }
+    ~SharedRef() { reset(); }
 
     T* get() const { return object_; }
     T* operator->() const { return object_; }
@@ -66,7 +58,7 @@ private:
     T* object_ = nullptr;
 };
 
-using OdRxObjectPtr = OdSmartPtr<OdRxObject>;
+using SharedObjectRef = SharedRef<SharedObject>;
 
 // The library's text: 8-bit, in the system's code page.
 class OdString {

@@ -21,8 +21,8 @@ public:
     bool read_at(std::uint64_t offset, std::uint8_t* out, std::size_t size) override {
         if (offset > length_ || size > length_ - offset) return false;
         if (size == 0) return true;
-        stream_.seek(static_cast<OdInt64>(offset), kSeekFromStart);
-        stream_.getBytes(out, static_cast<OdUInt32>(size));
+        stream_.seek(static_cast<std::int64_t>(offset), kSeekFromStart);
+        stream_.getBytes(out, static_cast<std::uint32_t>(size));
         return true;
     }
 
@@ -55,9 +55,9 @@ OdRxSystemServices* odrxSystemServices() {
     return library_services;
 }
 
-void odDbGetPreviewBitmap(OdStreamBuf* stream, OdDbThumbnail* thumbnail) {
+void odDbGetPreviewBitmap(OdStreamBuf* stream, PreviewThumbnail* thumbnail) {
     if (!stream || !thumbnail) throw OdError(eInvalidInput);
-    *thumbnail = OdDbThumbnail{};
+    *thumbnail = PreviewThumbnail{};
 
     StreamPreviewSource source(*stream);
     vespari::StoredPreview preview;

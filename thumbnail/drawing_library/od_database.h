@@ -6,17 +6,17 @@
 
 #include "thumbnail/drawing_library/od_system_services.h"
 
-using OdBinaryData = std::vector<OdUInt8>;
+using PreviewPart = std::vector<std::uint8_t>;
 
 // The preview parts a drawing stores. The bitmap part is a packed
 // device-independent bitmap (header, full colour table, bottom-up pixels);
 // it is empty when the drawing has no picture that can be given as one.
-struct OdDbThumbnail {
+struct PreviewThumbnail {
     OdString version;
-    OdBinaryData header;
-    OdBinaryData bitmap;
-    OdBinaryData metafile;
-    OdBinaryData png;
+    PreviewPart header;
+    PreviewPart bitmap;
+    PreviewPart metafile;
+    PreviewPart png;
 };
 
 // Starts the library with the host's services (it keeps a reference until
@@ -31,4 +31,4 @@ OdRxSystemServices* odrxSystemServices();
 // drawing raises eInvalidDrawing, a damaged preview section
 // eDamagedPreviewSection, a bitmap entry that is no usable bitmap eInvalidPreview;
 // errors of the stream itself pass through.
-void odDbGetPreviewBitmap(OdStreamBuf* stream, OdDbThumbnail* thumbnail);
+void odDbGetPreviewBitmap(OdStreamBuf* stream, PreviewThumbnail* thumbnail);

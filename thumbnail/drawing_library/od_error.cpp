@@ -2,9 +2,9 @@
 
 #include "thumbnail/core/services_tables.h"
 
-OdError::OdError(OdResult code) : code_(code) {}
+OdError::OdError(LibraryResult code) : code_(code) {}
 OdError::OdError(const OdString& text) : code_(eNotApplicable), text_(text) {}
-OdError::OdError(OdResult code, const OdString& subject) : code_(code), subject_(subject) {}
+OdError::OdError(LibraryResult code, const OdString& subject) : code_(code), subject_(subject) {}
 
 OdString OdError::description() const {
     // The text comes from the table itself rather than from the services that

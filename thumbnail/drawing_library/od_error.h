@@ -3,7 +3,7 @@
 
 #include "thumbnail/drawing_library/od_base.h"
 
-enum OdResult : unsigned {
+enum LibraryResult : unsigned {
     eOk = 0,
     eMakeMeProxy = 1,
     eInvalidDrawing = 2,
@@ -25,18 +25,18 @@ enum OdResult : unsigned {
 // Raised by the library and by the streams and services it is given.
 class OdError {
 public:
-    explicit OdError(OdResult code);
+    explicit OdError(LibraryResult code);
     // An error with a text of its own (the code is eNotApplicable).
     explicit OdError(const OdString& text);
-    OdError(OdResult code, const OdString& subject);
+    OdError(LibraryResult code, const OdString& subject);
     virtual ~OdError() = default;
 
-    OdResult code() const { return code_; }
+    LibraryResult code() const { return code_; }
     // The message text, followed by the subject (a file name) when there is one.
     OdString description() const;
 
 private:
-    OdResult code_;
+    LibraryResult code_;
     OdString text_;
     OdString subject_;
 };

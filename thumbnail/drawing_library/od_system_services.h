@@ -7,31 +7,31 @@
 
 #include "thumbnail/drawing_library/od_stream_buf.h"
 
-namespace Oda {
+namespace file_modes {
 // Access modes of createFile.
-inline constexpr OdUInt32 kFileRead = 0x80000000;
-inline constexpr OdUInt32 kFileWrite = 0x40000000;
+inline constexpr std::uint32_t kFileRead = 0x80000000;
+inline constexpr std::uint32_t kFileWrite = 0x40000000;
 // Share modes.
-inline constexpr OdUInt32 kShareDenyReadWrite = 0x10;
-inline constexpr OdUInt32 kShareDenyWrite = 0x20;
-inline constexpr OdUInt32 kShareDenyRead = 0x30;
-inline constexpr OdUInt32 kShareDenyNo = 0x40;
+inline constexpr std::uint32_t kShareDenyReadWrite = 0x10;
+inline constexpr std::uint32_t kShareDenyWrite = 0x20;
+inline constexpr std::uint32_t kShareDenyRead = 0x30;
+inline constexpr std::uint32_t kShareDenyNo = 0x40;
 // Creation dispositions.
-inline constexpr OdUInt32 kCreateNew = 1;
-inline constexpr OdUInt32 kCreateAlways = 2;
-inline constexpr OdUInt32 kOpenExisting = 3;
-inline constexpr OdUInt32 kOpenAlways = 4;
-inline constexpr OdUInt32 kTruncateExisting = 5;
-}  // namespace Oda
+inline constexpr std::uint32_t kCreateNew = 1;
+inline constexpr std::uint32_t kCreateAlways = 2;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kOpenAlways = 4;
+inline constexpr std::uint32_t kTruncateExisting = 5;
+}  // namespace file_modes
 
-class OdRxSystemServices : public OdRxObject {
+class OdRxSystemServices : public SharedObject {
 public:
-    virtual OdRxObjectPtr createFile(const OdString& name, OdUInt32 access, OdUInt32 share_mode,
-                                     OdUInt32 creation_disposition) = 0;
+    virtual SharedObjectRef createFile(const OdString& name, std::uint32_t access, std::uint32_t share_mode,
+                                     std::uint32_t creation_disposition) = 0;
     virtual bool accessFile(const OdString& name, int mode) = 0;
-    virtual OdInt64 getFileCTime(const OdString& name) = 0;
-    virtual OdInt64 getFileMTime(const OdString& name) = 0;
-    virtual OdInt64 getFileSize(const OdString& name) = 0;
+    virtual std::int64_t getFileCTime(const OdString& name) = 0;
+    virtual std::int64_t getFileMTime(const OdString& name) = 0;
+    virtual std::int64_t getFileSize(const OdString& name) = 0;
     // The text of a result code, formatted with the arguments when there are some.
     virtual OdString formatMessage(unsigned code, va_list* arguments = nullptr) = 0;
     virtual int systemCodePage() const = 0;

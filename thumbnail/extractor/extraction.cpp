@@ -30,10 +30,10 @@ public:
 
 // The drawing's preview as a plain packed bitmap; raises the library's errors.
 std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::string& path) {
-    OdRxObjectPtr file = services.createFile(OdString(path), Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
+    SharedObjectRef file = services.createFile(OdString(path), file_modes::kFileRead, file_modes::kShareDenyNo, file_modes::kOpenExisting);
     auto* stream = dynamic_cast<OdStreamBuf*>(file.get());
     if (!stream) throw OdError_NotThatKindOfClass();
-    OdDbThumbnail thumbnail;
+    PreviewThumbnail thumbnail;
     odDbGetPreviewBitmap(stream, &thumbnail);
     // The drawing's preview exists only in another form.
     if (thumbnail.bitmap.empty()) throw OdError(OdString("WMF File"));

@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     try {
-        OdSmartPtr<vespari::ReadFileStream> stream(new vespari::ReadFileStream());
-        stream->open(path.c_str(), Oda::kShareDenyNo);
-        OdDbThumbnail thumbnail;
+        SharedRef<vespari::ReadFileStream> stream(new vespari::ReadFileStream());
+        stream->open(path.c_str(), file_modes::kShareDenyNo);
+        PreviewThumbnail thumbnail;
         odDbGetPreviewBitmap(stream.get(), &thumbnail);
         // Every output byte is read, so that the sanitizers see each one.
         volatile std::uint8_t sum = 0;
-        for (const OdBinaryData* part : {&thumbnail.header, &thumbnail.bitmap, &thumbnail.metafile, &thumbnail.png})
+        for (const PreviewPart* part : {&thumbnail.header, &thumbnail.bitmap, &thumbnail.metafile, &thumbnail.png})
             for (std::uint8_t b : *part) sum = sum + b;
     } catch (const OdError&) {
     }

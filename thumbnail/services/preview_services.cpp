@@ -10,33 +10,33 @@ namespace vespari {
 PreviewServices::PreviewServices(const std::string& common_library_folder)
     : code_page_(library_code_page(GetACP())), search_(common_library_folder) {}
 
-OdRxObjectPtr PreviewServices::createFile(const OdString& name, OdUInt32 access, OdUInt32 share_mode,
-                                          OdUInt32 creation_disposition) {
+SharedObjectRef PreviewServices::createFile(const OdString& name, std::uint32_t access, std::uint32_t share_mode,
+                                          std::uint32_t creation_disposition) {
     (void)creation_disposition;  // reading opens what exists; writing always creates
     if (name.isEmpty()) throw OdError(eNoFileName);
-    OdRxObjectPtr file;
-    if (access == Oda::kFileRead) {
-        OdSmartPtr<ReadFileStream> stream(new ReadFileStream());
+    SharedObjectRef file;
+    if (access == file_modes::kFileRead) {
+        SharedRef<ReadFileStream> stream(new ReadFileStream());
         stream->open(name, share_mode);
-        file = OdRxObjectPtr(stream.get());
+        file = SharedObjectRef(stream.get());
     } else {
-        OdSmartPtr<WriteFileStream> stream(new WriteFileStream());
+        SharedRef<WriteFileStream> stream(new WriteFileStream());
         stream->open(name);
-        file = OdRxObjectPtr(stream.get());
+        file = SharedObjectRef(stream.get());
     }
     if (!dynamic_cast<OdStreamBuf*>(file.get())) throw OdError_NotThatKindOfClass();
     return file;
 }
 
 bool PreviewServices::accessFile(const OdString&, int) { return true; }
-OdInt64 PreviewServices::getFileCTime(const OdString&) { return -1; }
-OdInt64 PreviewServices::getFileMTime(const OdString&) { return 0; }
+std::int64_t PreviewServices::getFileCTime(const OdString&) { return -1; }
+std::int64_t PreviewServices::getFileMTime(const OdString&) { return 0; }
 
-OdInt64 PreviewServices::getFileSize(const OdString& name) {
+std::int64_t PreviewServices::getFileSize(const OdString& name) {
     WIN32_FIND_DATAA found{};
     support::unique_find search(FindFirstFileA(name.c_str(), &found));
     if (!search) return -1;
-    return static_cast<OdInt64>((static_cast<OdUInt64>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
 }
 
 OdString PreviewServices::formatMessage(unsigned code, va_list* arguments) {

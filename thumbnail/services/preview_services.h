@@ -20,12 +20,12 @@ public:
     void release() override { references_.fetch_sub(1); }
     long references() const { return references_.load(); }
 
-    OdRxObjectPtr createFile(const OdString& name, OdUInt32 access, OdUInt32 share_mode,
-                             OdUInt32 creation_disposition) override;
+    SharedObjectRef createFile(const OdString& name, std::uint32_t access, std::uint32_t share_mode,
+                             std::uint32_t creation_disposition) override;
     bool accessFile(const OdString& name, int mode) override;
-    OdInt64 getFileCTime(const OdString& name) override;
-    OdInt64 getFileMTime(const OdString& name) override;
-    OdInt64 getFileSize(const OdString& name) override;
+    std::int64_t getFileCTime(const OdString& name) override;
+    std::int64_t getFileMTime(const OdString& name) override;
+    std::int64_t getFileSize(const OdString& name) override;
     OdString formatMessage(unsigned code, va_list* arguments = nullptr) override;
     int systemCodePage() const override { return code_page_; }
     OdString findFile(const OdString& name) override;

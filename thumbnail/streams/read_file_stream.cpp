@@ -17,7 +17,7 @@ void ReadFileStream::close() {
     file_ = nullptr;
 }
 
-void ReadFileStream::open(const OdString& name, OdUInt32 share_mode) {
+void ReadFileStream::open(const OdString& name, std::uint32_t share_mode) {
     close();
     name_ = name;
     const char* mode = (share_mode == 16 || share_mode == 32) ? "r+b" : "rb";
@@ -41,14 +41,14 @@ int ReadFileStream::block_to_replace() const {
     int oldest = 0;
     for (int i = 1; i < kBlockCount; ++i) {
         // Negative stamps count as 0; on equal stamps the lower block number stays chosen.
-        if (std::max<OdInt64>(blocks_[i].stamp, 0) < std::max<OdInt64>(blocks_[oldest].stamp, 0)) oldest = i;
+        if (std::max<std::int64_t>(blocks_[i].stamp, 0) < std::max<std::int64_t>(blocks_[oldest].stamp, 0)) oldest = i;
     }
     return oldest;
 }
 
-bool ReadFileStream::load_block(OdInt64 position) {
+bool ReadFileStream::load_block(std::int64_t position) {
     if (!file_ || position < 0) return false;
-    const OdInt64 offset = position & ~static_cast<OdInt64>(kBlockSize - 1);
+    const std::int64_t offset = position & ~static_cast<std::int64_t>(kBlockSize - 1);
     for (int i = 0; i < kBlockCount; ++i) {
         if (blocks_[i].offset == offset) {
             current_ = i;
@@ -66,7 +66,7 @@ bool ReadFileStream::load_block(OdInt64 position) {
     }
     Block& block = blocks_[target];
     const std::size_t count = files_.read(file_, block.bytes, kBlockSize);
-    file_position_ = count ? offset + static_cast<OdInt64>(count) : kNoOffset;
+    file_position_ = count ? offset + static_cast<std::int64_t>(count) : kNoOffset;
     if (count == 0) return false;  // nothing was read: the block keeps what it held
     block.offset = offset;
     block.count = count;
@@ -82,8 +82,8 @@ void ReadFileStream::place_in_current_block() {
     left_ = inside < block.count ? block.count - inside : 0;
 }
 
-OdUInt64 ReadFileStream::seek(OdInt64 offset, OdSeekType from) {
-    OdInt64 base = 0;
+std::uint64_t ReadFileStream::seek(std::int64_t offset, SeekOrigin from) {
+    std::int64_t base = 0;
     switch (from) {
         case kSeekFromStart: base = 0; break;
         case kSeekFromCurrent: base = position_; break;
@@ -92,25 +92,25 @@ OdUInt64 ReadFileStream::seek(OdInt64 offset, OdSeekType from) {
     // Targets before the start or past the end are refused before anything moves.
     // Compared against the base, never negated: the most negative offset has no positive twin.
     if ((offset < 0 && offset < -base) || (offset > 0 && offset > length_ - base)) throw OdError(eEndOfFile);
-    const OdInt64 target = base + offset;
+    const std::int64_t target = base + offset;
     if (target == length_) {
         // The end itself is a place to stand; the next read will find nothing there.
         position_ = target;
         current_ = -1;
         read_pointer_ = nullptr;
         left_ = 0;
-        return static_cast<OdUInt64>(position_);
+        return static_cast<std::uint64_t>(position_);
     }
     const bool in_current = current_ >= 0 && target >= blocks_[current_].offset &&
-                            target < blocks_[current_].offset + static_cast<OdInt64>(blocks_[current_].count);
+                            target < blocks_[current_].offset + static_cast<std::int64_t>(blocks_[current_].count);
     if (!in_current && !load_block(target)) throw OdError(eEndOfFile);
     position_ = target;
     place_in_current_block();
     if (left_ == 0) throw OdError(eEndOfFile);  // the file shrank under us
-    return static_cast<OdUInt64>(position_);
+    return static_cast<std::uint64_t>(position_);
 }
 
-OdUInt8 ReadFileStream::getByte() {
+std::uint8_t ReadFileStream::getByte() {
     if (left_ == 0) {
         if (position_ >= length_ || !load_block(position_)) throw OdError(eEndOfFile);
         place_in_current_block();
@@ -121,9 +121,9 @@ OdUInt8 ReadFileStream::getByte() {
     return *read_pointer_++;
 }
 
-void ReadFileStream::getBytes(void* buffer, OdUInt32 count) {
+void ReadFileStream::getBytes(void* buffer, std::uint32_t count) {
     // A request that runs past the end fails whole, before any byte is taken.
-    if (static_cast<OdInt64>(count) > length_ - position_) throw OdError(eEndOfFile);
+    if (static_cast<std::int64_t>(count) > length_ - position_) throw OdError(eEndOfFile);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t wanted = count;
     while (wanted) {
@@ -137,7 +137,7 @@ void ReadFileStream::getBytes(void* buffer, OdUInt32 count) {
         out += part;
         read_pointer_ += part;
         left_ -= part;
-        position_ += static_cast<OdInt64>(part);
+        position_ += static_cast<std::int64_t>(part);
         wanted -= part;
     }
 }

@@ -17,33 +17,33 @@ class ReadFileStream : public OdStreamBuf {
 public:
     static constexpr std::size_t kBlockSize = 8192;
     static constexpr int kBlockCount = 8;
-    static constexpr OdInt64 kNoOffset = -1;
+    static constexpr std::int64_t kNoOffset = -1;
 
     explicit ReadFileStream(FileLayer& files = c_file_layer());
     ~ReadFileStream() override;
 
     // Opens "r+b" when the share mode is 16 or 32, else "rb"; raises
     // OdError_CantOpenFile when the file cannot be opened.
-    void open(const OdString& name, OdUInt32 share_mode);
+    void open(const OdString& name, std::uint32_t share_mode);
 
     OdString fileName() override { return name_; }
     bool isEof() override;
-    OdUInt64 tell() override { return static_cast<OdUInt64>(position_); }
-    OdUInt64 length() override { return static_cast<OdUInt64>(length_); }
-    OdUInt64 seek(OdInt64 offset, OdSeekType from) override;
-    OdUInt8 getByte() override;
-    void getBytes(void* buffer, OdUInt32 count) override;
+    std::uint64_t tell() override { return static_cast<std::uint64_t>(position_); }
+    std::uint64_t length() override { return static_cast<std::uint64_t>(length_); }
+    std::uint64_t seek(std::int64_t offset, SeekOrigin from) override;
+    std::uint8_t getByte() override;
+    void getBytes(void* buffer, std::uint32_t count) override;
 
 private:
     struct Block {
-        OdInt64 offset = kNoOffset;
+        std::int64_t offset = kNoOffset;
         std::size_t count = 0;
-        OdInt64 stamp = 0;
+        std::int64_t stamp = 0;
         std::uint8_t* bytes = nullptr;
     };
 
     // Makes the block holding `position` current; false when it cannot be read.
-    bool load_block(OdInt64 position);
+    bool load_block(std::int64_t position);
     int block_to_replace() const;
     // Points the read pointer at position_ inside the current block.
     void place_in_current_block();
@@ -52,12 +52,12 @@ private:
     FileLayer& files_;
     std::FILE* file_ = nullptr;
     OdString name_;
-    OdInt64 length_ = 0;
-    OdInt64 position_ = 0;
-    OdInt64 file_position_ = kNoOffset;  // where the C stream stands, to skip needless seeks
+    std::int64_t length_ = 0;
+    std::int64_t position_ = 0;
+    std::int64_t file_position_ = kNoOffset;  // where the C stream stands, to skip needless seeks
     std::unique_ptr<std::uint8_t[]> storage_;
     std::array<Block, kBlockCount> blocks_{};
-    OdInt64 use_counter_ = 0;
+    std::int64_t use_counter_ = 0;
     int current_ = -1;
     const std::uint8_t* read_pointer_ = nullptr;
     std::size_t left_ = 0;  // bytes left in the current block after the read pointer

@@ -17,17 +17,17 @@ void WriteFileStream::open(const OdString& name) {
     std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }
 
-void WriteFileStream::advance(OdInt64 count) {
+void WriteFileStream::advance(std::int64_t count) {
     position_ += count;
     if (position_ > length_) length_ = position_;
 }
 
-void WriteFileStream::putByte(OdUInt8 value) {
+void WriteFileStream::putByte(std::uint8_t value) {
     if (!file_ || std::fputc(value, file_) == EOF) throw OdError_FileWriteError(name_);
     advance(1);
 }
 
-void WriteFileStream::putBytes(const void* buffer, OdUInt32 count) {
+void WriteFileStream::putBytes(const void* buffer, std::uint32_t count) {
     if (!file_ || std::fwrite(buffer, 1, count, file_) != count) throw OdError_FileWriteError(name_);
     advance(count);
 }
@@ -36,11 +36,11 @@ void WriteFileStream::flush() {
     if (!file_ || std::fflush(file_) != 0) throw OdError_FileWriteError(name_);
 }
 
-OdUInt64 WriteFileStream::seek(OdInt64 offset, OdSeekType from) {
-    OdInt64 base = from == kSeekFromStart ? 0 : from == kSeekFromCurrent ? position_ : length_;
+std::uint64_t WriteFileStream::seek(std::int64_t offset, SeekOrigin from) {
+    std::int64_t base = from == kSeekFromStart ? 0 : from == kSeekFromCurrent ? position_ : length_;
     // Compared against the base, never negated or summed first: no offset may overflow the position.
     if ((offset < 0 && offset < -base) || (offset > 0 && offset > INT64_MAX - base)) throw OdError(eInvalidInput);
-    const OdInt64 target = base + offset;
+    const std::int64_t target = base + offset;
 #ifdef _WIN32
     const bool moved = file_ && _fseeki64(file_, target, SEEK_SET) == 0;
 #else
@@ -48,7 +48,7 @@ OdUInt64 WriteFileStream::seek(OdInt64 offset, OdSeekType from) {
 #endif
     if (!moved) throw OdError_FileWriteError(name_);
     position_ = target;
-    return static_cast<OdUInt64>(position_);
+    return static_cast<std::uint64_t>(position_);
 }
 
 }  // namespace vespari

@@ -20,21 +20,21 @@ public:
 
     OdString fileName() override { return name_; }
     bool isEof() override { return position_ >= length_; }
-    OdUInt64 tell() override { return static_cast<OdUInt64>(position_); }
-    OdUInt64 length() override { return static_cast<OdUInt64>(length_); }
-    OdUInt64 seek(OdInt64 offset, OdSeekType from) override;
-    void putByte(OdUInt8 value) override;
-    void putBytes(const void* buffer, OdUInt32 count) override;
+    std::uint64_t tell() override { return static_cast<std::uint64_t>(position_); }
+    std::uint64_t length() override { return static_cast<std::uint64_t>(length_); }
+    std::uint64_t seek(std::int64_t offset, SeekOrigin from) override;
+    void putByte(std::uint8_t value) override;
+    void putBytes(const void* buffer, std::uint32_t count) override;
     // Writes what is buffered; raises OdError_FileWriteError when that fails.
     void flush();
 
 private:
-    void advance(OdInt64 count);
+    void advance(std::int64_t count);
 
     std::FILE* file_ = nullptr;
     OdString name_;
-    OdInt64 position_ = 0;
-    OdInt64 length_ = 0;  // the largest position reached
+    std::int64_t position_ = 0;
+    std::int64_t length_ = 0;  // the largest position reached
 };
 
 }  // namespace vespari

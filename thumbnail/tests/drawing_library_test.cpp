@@ -12,10 +12,10 @@
 namespace vespari {
 namespace {
 
-OdDbThumbnail preview_of(const std::string& path, testing::CountingFileLayer& files) {
-    OdSmartPtr<ReadFileStream> stream(new ReadFileStream(files));
-    stream->open(path.c_str(), Oda::kShareDenyNo);
-    OdDbThumbnail thumbnail;
+PreviewThumbnail preview_of(const std::string& path, testing::CountingFileLayer& files) {
+    SharedRef<ReadFileStream> stream(new ReadFileStream(files));
+    stream->open(path.c_str(), file_modes::kShareDenyNo);
+    PreviewThumbnail thumbnail;
     odDbGetPreviewBitmap(stream.get(), &thumbnail);
     return thumbnail;
 }
@@ -26,7 +26,7 @@ TEST(vespari_drawing_library, EveryCorpusDrawingGivesItsPreviewInFewReads) {
         if (entry.path().extension() != ".dwg") continue;
         SCOPED_TRACE(entry.path().filename().string());
         testing::CountingFileLayer files;
-        OdDbThumbnail thumbnail;
+        PreviewThumbnail thumbnail;
         ASSERT_NO_THROW(thumbnail = preview_of(entry.path().string(), files));
         ++drawings;
         reads += files.reads;
@@ -45,11 +45,11 @@ TEST(vespari_drawing_library, EveryCorpusDrawingGivesItsPreviewInFewReads) {
     std::printf("%d drawings, %.2f file reads per preview\n", drawings, double(reads) / drawings);
 }
 
-OdResult error_reading(const testing::Bytes& bytes) {
+LibraryResult error_reading(const testing::Bytes& bytes) {
     const std::string path = "/tmp/vespari-library-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     testing::write_file(path, bytes);
     testing::CountingFileLayer files;
-    OdResult code = eOk;
+    LibraryResult code = eOk;
     try {
         preview_of(path, files);
     } catch (const OdError& e) {
@@ -77,7 +77,7 @@ TEST(vespari_drawing_library, MetafileOnlyDrawingsHaveAnEmptyBitmapPart) {
     testing::CountingFileLayer files;
     const std::string path = "/tmp/vespari-library-wmf";
     testing::write_file(path, testing::make_drawing({{1, testing::Bytes(80, 0)}, {3, testing::Bytes(30, 1)}}));
-    const OdDbThumbnail thumbnail = preview_of(path, files);
+    const PreviewThumbnail thumbnail = preview_of(path, files);
     std::remove(path.c_str());
     EXPECT_TRUE(thumbnail.bitmap.empty());
     EXPECT_EQ(thumbnail.metafile.size(), 30u);
@@ -89,11 +89,11 @@ TEST(vespari_drawing_library, InitialisationNests) {
         int refs = 0;
         void addRef() override { ++refs; }
         void release() override { --refs; }
-        OdRxObjectPtr createFile(const OdString&, OdUInt32, OdUInt32, OdUInt32) override { return {}; }
+        SharedObjectRef createFile(const OdString&, std::uint32_t, std::uint32_t, std::uint32_t) override { return {}; }
         bool accessFile(const OdString&, int) override { return true; }
-        OdInt64 getFileCTime(const OdString&) override { return -1; }
-        OdInt64 getFileMTime(const OdString&) override { return 0; }
-        OdInt64 getFileSize(const OdString&) override { return -1; }
+        std::int64_t getFileCTime(const OdString&) override { return -1; }
+        std::int64_t getFileMTime(const OdString&) override { return 0; }
+        std::int64_t getFileSize(const OdString&) override { return -1; }
         OdString formatMessage(unsigned, va_list*) override { return {}; }
         int systemCodePage() const override { return 0; }
         OdString findFile(const OdString&) override { return {}; }
@@ -118,7 +118,7 @@ namespace {
 
 // Inputs kept because they once stood for a way to break the reader: each gives exactly this.
 TEST(vespari_drawing_library, RegressionFilesGiveTheirExactResult) {
-    const std::pair<const char*, OdResult> cases[] = {
+    const std::pair<const char*, LibraryResult> cases[] = {
         {"valid-bitmap.dwg", eOk},
         {"valid-8bit.dwg", eOk},
         {"bitmap-top-down.dwg", eOk},

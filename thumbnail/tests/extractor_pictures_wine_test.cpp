@@ -200,9 +200,9 @@ TEST_F(PictureTest, vespari_EveryCorpusDrawingGivesItsOwnPreviewOrTheSubstitute)
         }
         EXPECT_NE(p.rgb, substitute_picture.rgb);
         // The drawing library, read here directly, says what the centre must show.
-        OdSmartPtr<ReadFileStream> stream(new ReadFileStream());
-        stream->open(entry.path().string().c_str(), Oda::kShareDenyNo);
-        OdDbThumbnail thumbnail;
+        SharedRef<ReadFileStream> stream(new ReadFileStream());
+        stream->open(entry.path().string().c_str(), file_modes::kShareDenyNo);
+        PreviewThumbnail thumbnail;
         odDbGetPreviewBitmap(stream.get(), &thumbnail);
         ASSERT_FALSE(thumbnail.bitmap.empty());
         DibLayout layout;

@@ -15,7 +15,7 @@
 namespace vespari {
 namespace {
 
-OdResult error_of(const std::function<void()>& action) {
+LibraryResult error_of(const std::function<void()>& action) {
     try {
         action();
     } catch (const OdError& e) {
@@ -28,25 +28,25 @@ TEST(vespari_preview_services, CreatesReadAndWriteStreams) {
     PreviewServices services(testing::dist_folder());
     const std::string path = testing::scratch_file("services.bin");
     {
-        OdRxObjectPtr file = services.createFile(path.c_str(), Oda::kFileWrite, Oda::kShareDenyNo, Oda::kCreateAlways);
+        SharedObjectRef file = services.createFile(path.c_str(), file_modes::kFileWrite, file_modes::kShareDenyNo, file_modes::kCreateAlways);
         auto* stream = dynamic_cast<WriteFileStream*>(file.get());
         ASSERT_TRUE(stream);
         stream->putBytes("drawing", 7);
     }
     EXPECT_EQ(services.getFileSize(path.c_str()), 7);
     {
-        OdRxObjectPtr file = services.createFile(path.c_str(), Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting);
+        SharedObjectRef file = services.createFile(path.c_str(), file_modes::kFileRead, file_modes::kShareDenyNo, file_modes::kOpenExisting);
         auto* stream = dynamic_cast<ReadFileStream*>(file.get());
         ASSERT_TRUE(stream);
         EXPECT_EQ(stream->length(), 7u);
         EXPECT_EQ(stream->getByte(), 'd');
         EXPECT_EQ(stream->fileName().str(), path);
     }
-    EXPECT_EQ(error_of([&] { services.createFile("", Oda::kFileRead, Oda::kShareDenyNo, Oda::kOpenExisting); }),
+    EXPECT_EQ(error_of([&] { services.createFile("", file_modes::kFileRead, file_modes::kShareDenyNo, file_modes::kOpenExisting); }),
               eNoFileName);
     EXPECT_EQ(error_of([&] {
-                  services.createFile(testing::scratch_file("absent.dwg").c_str(), Oda::kFileRead, Oda::kShareDenyNo,
-                                      Oda::kOpenExisting);
+                  services.createFile(testing::scratch_file("absent.dwg").c_str(), file_modes::kFileRead, file_modes::kShareDenyNo,
+                                      file_modes::kOpenExisting);
               }),
               eCantOpenFile);
     EXPECT_EQ(services.getFileSize(testing::scratch_file("absent.dwg").c_str()), -1);

@@ -37,7 +37,7 @@ protected:
     std::vector<std::string> paths_;
 };
 
-OdResult error_of(const std::function<void()>& action) {
+LibraryResult error_of(const std::function<void()>& action) {
     try {
         action();
     } catch (const OdError& e) {
@@ -49,9 +49,9 @@ OdResult error_of(const std::function<void()>& action) {
 TEST_F(ReadFileStreamTest, vespari_ShortLastBlockThenErrorOneBytePastTheEnd) {
     const std::int64_t length = 3 * kBlock + 100;
     ReadFileStream stream(files_);
-    stream.open(make_file(length).c_str(), Oda::kShareDenyNo);
+    stream.open(make_file(length).c_str(), file_modes::kShareDenyNo);
     EXPECT_EQ(files_.last_mode, "rb");
-    EXPECT_EQ(stream.length(), static_cast<OdUInt64>(length));
+    EXPECT_EQ(stream.length(), static_cast<std::uint64_t>(length));
 
     stream.seek(length - 10, kSeekFromStart);
     std::uint8_t tail[10];
@@ -65,13 +65,13 @@ TEST_F(ReadFileStreamTest, vespari_ShortLastBlockThenErrorOneBytePastTheEnd) {
     stream.seek(-5, kSeekFromEnd);
     std::uint8_t six[6];
     EXPECT_EQ(error_of([&] { stream.getBytes(six, 6); }), eEndOfFile);
-    EXPECT_EQ(stream.tell(), static_cast<OdUInt64>(length - 5));
+    EXPECT_EQ(stream.tell(), static_cast<std::uint64_t>(length - 5));
     EXPECT_EQ(stream.getByte(), expected_byte(length - 5));
 }
 
 TEST_F(ReadFileStreamTest, vespari_ThreeFarApartPositionsStayCached) {
     ReadFileStream stream(files_);
-    stream.open(make_file(40 * kBlock).c_str(), Oda::kShareDenyNo);
+    stream.open(make_file(40 * kBlock).c_str(), file_modes::kShareDenyNo);
     files_.reset_counts();
     const std::int64_t places[] = {5, 17 * kBlock + 3, 39 * kBlock + 8000};
     for (int round = 0; round < 20; ++round)
@@ -85,7 +85,7 @@ TEST_F(ReadFileStreamTest, vespari_ThreeFarApartPositionsStayCached) {
 
 TEST_F(ReadFileStreamTest, vespari_NinthBlockReplacesTheLeastRecentlyUsed) {
     ReadFileStream stream(files_);
-    stream.open(make_file(20 * kBlock).c_str(), Oda::kShareDenyNo);
+    stream.open(make_file(20 * kBlock).c_str(), file_modes::kShareDenyNo);
     files_.reset_counts();
     for (int b = 0; b < 8; ++b) stream.seek(b * kBlock, kSeekFromStart), stream.getByte();
     EXPECT_EQ(files_.reads, 8);
@@ -102,7 +102,7 @@ TEST_F(ReadFileStreamTest, vespari_NinthBlockReplacesTheLeastRecentlyUsed) {
 
 TEST_F(ReadFileStreamTest, vespari_SeeksInsideTheCurrentBlockAndSequentialBlocksCostNoExtraCalls) {
     ReadFileStream stream(files_);
-    stream.open(make_file(4 * kBlock).c_str(), Oda::kShareDenyNo);
+    stream.open(make_file(4 * kBlock).c_str(), file_modes::kShareDenyNo);
     files_.reset_counts();
     stream.seek(100, kSeekFromStart);
     stream.seek(50, kSeekFromCurrent);
@@ -111,23 +111,23 @@ TEST_F(ReadFileStreamTest, vespari_SeeksInsideTheCurrentBlockAndSequentialBlocks
     EXPECT_EQ(files_.reads, 1);
     // Reading on across three blocks: the file already stands where each next block starts.
     std::vector<std::uint8_t> bytes(3 * kBlock);
-    stream.getBytes(bytes.data(), static_cast<OdUInt32>(bytes.size()));
+    stream.getBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size(); i += 997) ASSERT_EQ(bytes[i], expected_byte(4000 + static_cast<std::int64_t>(i)));
     EXPECT_EQ(files_.reads, 4);
     EXPECT_EQ(files_.seeks, 0);
-    EXPECT_EQ(stream.tell(), static_cast<OdUInt64>(4000 + 3 * kBlock));
+    EXPECT_EQ(stream.tell(), static_cast<std::uint64_t>(4000 + 3 * kBlock));
 }
 
 TEST_F(ReadFileStreamTest, vespari_EndsAndEmptyFiles) {
     ReadFileStream stream(files_);
-    stream.open(make_file(0).c_str(), Oda::kShareDenyNo);
+    stream.open(make_file(0).c_str(), file_modes::kShareDenyNo);
     EXPECT_TRUE(stream.isEof());
     EXPECT_EQ(stream.seek(0, kSeekFromEnd), 0u);
     EXPECT_EQ(error_of([&] { stream.getByte(); }), eEndOfFile);
 
     ReadFileStream whole(files_);
-    whole.open(make_file(2 * kBlock).c_str(), Oda::kShareDenyNo);
-    EXPECT_EQ(whole.seek(0, kSeekFromEnd), static_cast<OdUInt64>(2 * kBlock));
+    whole.open(make_file(2 * kBlock).c_str(), file_modes::kShareDenyNo);
+    EXPECT_EQ(whole.seek(0, kSeekFromEnd), static_cast<std::uint64_t>(2 * kBlock));
     EXPECT_TRUE(whole.isEof());
     EXPECT_EQ(error_of([&] { whole.seek(-1, kSeekFromStart); }), eEndOfFile);
     whole.seek(-1, kSeekFromEnd);
@@ -138,7 +138,7 @@ TEST_F(ReadFileStreamTest, vespari_EndsAndEmptyFiles) {
 
     // Offsets at the ends of the 64-bit range are refused, and the position stays.
     whole.seek(5, kSeekFromStart);
-    for (OdSeekType from : {kSeekFromStart, kSeekFromCurrent, kSeekFromEnd}) {
+    for (SeekOrigin from : {kSeekFromStart, kSeekFromCurrent, kSeekFromEnd}) {
         EXPECT_EQ(error_of([&] { whole.seek(INT64_MIN, from); }), eEndOfFile) << from;
         EXPECT_EQ(error_of([&] { whole.seek(INT64_MAX, from); }), eEndOfFile) << from;
     }
@@ -147,14 +147,14 @@ TEST_F(ReadFileStreamTest, vespari_EndsAndEmptyFiles) {
 
 TEST_F(ReadFileStreamTest, vespari_OpenModesAndMissingFiles) {
     ReadFileStream stream(files_);
-    stream.open(make_file(10).c_str(), Oda::kShareDenyReadWrite);
+    stream.open(make_file(10).c_str(), file_modes::kShareDenyReadWrite);
     EXPECT_EQ(files_.last_mode, "r+b");
-    stream.open(make_file(11).c_str(), Oda::kShareDenyWrite);
+    stream.open(make_file(11).c_str(), file_modes::kShareDenyWrite);
     EXPECT_EQ(files_.last_mode, "r+b");
-    stream.open(make_file(12).c_str(), Oda::kShareDenyRead);
+    stream.open(make_file(12).c_str(), file_modes::kShareDenyRead);
     EXPECT_EQ(files_.last_mode, "rb");
     try {
-        stream.open("/nonexistent/drawing.dwg", Oda::kShareDenyNo);
+        stream.open("/nonexistent/drawing.dwg", file_modes::kShareDenyNo);
         FAIL() << "opened a missing file";
     } catch (const OdError& e) {
         EXPECT_EQ(e.code(), eCantOpenFile);
@@ -188,7 +188,7 @@ TEST(vespari_write_file_stream, LengthIsTheLargestPositionAndShortWritesRaise) {
     WriteFileStream full;
     full.open("/dev/full");
     std::vector<std::uint8_t> big(4 * WriteFileStream::kBufferSize, 1);
-    EXPECT_EQ(error_of([&] { full.putBytes(big.data(), static_cast<OdUInt32>(big.size())); }), eFileWriteError);
+    EXPECT_EQ(error_of([&] { full.putBytes(big.data(), static_cast<std::uint32_t>(big.size())); }), eFileWriteError);
 }
 
 }  // namespace
