@@ -5,7 +5,7 @@ set -euo pipefail
 
 deps_dir="${COMPANIONS_DEPS:-/var/cache/companions-deps}"
 packages=(
-  cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build pkg-config git python3 python3-pil
   wine wine32:i386 g++-mingw-w64-i686-posix mingw-w64-tools
   xvfb xauth x11-apps imagemagick nasm
   googletest libbenchmark-dev libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev libz-mingw-w64-dev
@@ -32,7 +32,7 @@ if ! have_all_packages; then
   dpkg --add-architecture i386
   enable_sources
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+  apt-get install -y -qq "${packages[@]}" >/dev/null
 fi
 
 # libjpeg-turbo with the 6b API, cross-built for i686 MinGW, cached outside the source tree.
