@@ -174,6 +174,30 @@ int get_measure(const double* base, const char* prompt, double* result, Measure 
     }
 }
 
+// A prompt that takes a typed number: Enter, Escape and keywords as for every
+// prompt; a typed value that `acceptable` refuses is answered with `requirement`.
+template <typename Acceptable>
+int get_typed_number(const char* prompt, double& result, Acceptable acceptable, const char* requirement) {
+    Session session(prompt, false);
+    for (;;) {
+        auto input = session.answer();
+        if (!input || input->kind == Kind::escape) return RTCAN;
+        if (input->kind == Kind::enter) {
+            if (session.enter_allowed()) return RTNONE;
+            continue;
+        }
+        if (session.keyword(*input)) return RTKWORD;
+        auto value = input->kind == Kind::typed ? parse_number(input->text) : std::nullopt;
+        if (!value || !acceptable(*value)) {
+            session.reject(requirement);
+            continue;
+        }
+        if (!number_allowed(session, *value)) continue;
+        result = *value;
+        return RTNORM;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -243,46 +267,17 @@ int __cdecl sds_getangle(const double* base, const char* prompt, double* result)
 
 int __cdecl sds_getreal(const char* prompt, double* result) {
     if (!result) return RTERROR;
-    Session session(prompt, false);
-    for (;;) {
-        auto input = session.answer();
-        if (!input || input->kind == Kind::escape) return RTCAN;
-        if (input->kind == Kind::enter) {
-            if (session.enter_allowed()) return RTNONE;
-            continue;
-        }
-        if (session.keyword(*input)) return RTKWORD;
-        auto value = input->kind == Kind::typed ? parse_number(input->text) : std::nullopt;
-        if (!value) {
-            session.reject("\nRequires a numeric value.");
-            continue;
-        }
-        if (!number_allowed(session, *value)) continue;
-        *result = *value;
-        return RTNORM;
-    }
+    return get_typed_number(prompt, *result, [](double) { return true; }, "\nRequires a numeric value.");
 }
 
 int __cdecl sds_getint(const char* prompt, int* result) {
     if (!result) return RTERROR;
-    Session session(prompt, false);
-    for (;;) {
-        auto input = session.answer();
-        if (!input || input->kind == Kind::escape) return RTCAN;
-        if (input->kind == Kind::enter) {
-            if (session.enter_allowed()) return RTNONE;
-            continue;
-        }
-        if (session.keyword(*input)) return RTKWORD;
-        auto value = input->kind == Kind::typed ? parse_number(input->text) : std::nullopt;
-        if (!value || *value != std::floor(*value) || std::fabs(*value) > 32767) {
-            session.reject("\nRequires an integer value.");
-            continue;
-        }
-        if (!number_allowed(session, *value)) continue;
-        *result = static_cast<int>(*value);
-        return RTNORM;
-    }
+    double value = 0;
+    const int code = get_typed_number(
+        prompt, value, [](double v) { return v == std::floor(v) && std::fabs(v) <= 32767; },
+        "\nRequires an integer value.");
+    if (code == RTNORM) *result = static_cast<int>(value);
+    return code;
 }
 
 int __cdecl sds_getkword(const char* prompt, char* result) {
