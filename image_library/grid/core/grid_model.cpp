@@ -116,13 +116,15 @@ CGridCellBase* GridModel::FillVirtualCell(std::int32_t row, std::int32_t column)
     cell.SetText(item.text);
     cell.SetImage(item.image);
     cell.SetData(item.data);
-    cell.SetFormat(item.format);
-    cell.SetBackColour(item.back_colour);
-    cell.SetTextColour(item.text_colour);
+    // Values the owner left as pre-filled stay "default": the cell then draws exactly as
+    // before, but without painting a background the erase already painted, and with the
+    // default cell's made font instead of a font of its own.
+    cell.SetFormat(item.format == defaults.GetFormat() ? format::kUseDefault : item.format);
+    cell.SetBackColour(item.back_colour == defaults.GetBackColour() ? kDefaultColour : item.back_colour);
+    cell.SetTextColour(item.text_colour == defaults.GetTextColour() ? kDefaultColour : item.text_colour);
     const LogicalFont* default_font = defaults.GetFont();
-    // The default cell's font keeps its made font object; only another font is the cell's own.
     cell.SetFont(default_font && item.font == *default_font ? nullptr : &item.font);
-    cell.SetMargin(item.margin);
+    cell.SetMargin(item.margin == defaults.GetMargin() ? -1 : item.margin);
     return &cell;
 }
 
