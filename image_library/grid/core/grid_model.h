@@ -257,6 +257,9 @@ private:
         return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].get();
     }
     CGridCellBase* FillVirtualCell(std::int32_t row, std::int32_t column);
+    // Fixed rows (rows true) or fixed columns: the count and the state bits of the cells.
+    bool SetFixedCount(bool rows, std::int32_t fixed);
+    void RefixCells(bool rows, std::int32_t old_fixed, std::int32_t new_fixed);
     void AfterCountChange();
     void DropStateBeyond(std::int32_t rows, std::int32_t columns);
     void TakeSystemColours();
