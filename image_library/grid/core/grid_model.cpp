@@ -379,9 +379,9 @@ bool GridModel::SetItemFont(std::int32_t row, std::int32_t column, const Logical
 
 // --- fonts, colours, flags ---
 
-void GridModel::SetGridFont(const LogicalFont& font) {
+void GridModel::SetGridFont(const LogicalFont& font, bool repaint) {
     for (CGridDefaultCell& cell : default_cells_) cell.SetFont(&font);
-    Invalidate();
+    if (repaint) Invalidate();
 }
 
 void GridModel::OnSystemColourChange() {

@@ -136,8 +136,9 @@ public:
     const CGridDefaultCell* DefaultCellAt(std::int32_t row, std::int32_t column) const {
         return GetDefaultCell(row < fixed_rows_, column < fixed_columns_);
     }
-    // Applies the font to the four default cells (their sizes and margins follow).
-    void SetGridFont(const LogicalFont& font);
+    // Applies the font to the four default cells (their sizes and margins follow),
+    // and repaints unless told not to.
+    void SetGridFont(const LogicalFont& font, bool repaint = true);
     const LogicalFont* GetGridFont() const { return GetDefaultCell(false, false)->GetFont(); }
 
     // Colours.
