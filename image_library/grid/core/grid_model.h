@@ -51,6 +51,10 @@ struct GridOptions {
     bool print_colour = true;
     bool print_fixed_scale = false;
     std::uint32_t auto_size_scope = kAutoSizeAll;
+    // How near a row or column border the pointer counts as on it, in pixels.
+    std::int32_t resize_tolerance = 3;
+    // The timer that scrolls while a selection is dragged past the edge.
+    std::uint32_t auto_scroll_interval_ms = 25;
 };
 
 // The print layout, in character units.
