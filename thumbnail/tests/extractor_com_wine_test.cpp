@@ -5,9 +5,12 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/testing/dll_caller.h"
+#include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/tests/com_session.h"
+#include "thumbnail/tests/drawing_fixtures.h"
 
 namespace vespari {
 namespace {
@@ -84,7 +87,82 @@ TEST_F(ComTest, vespari_ExtractWorksOnTheShellsBackgroundThread) {
     background.join();
     support::unique_hbitmap bitmap(made);
     EXPECT_EQ(result, S_OK);
-    EXPECT_TRUE(bitmap);
+    ASSERT_TRUE(bitmap);
+    // The same picture as on the calling thread, pixel for pixel, and the drawing's own.
+    DWORD foreground_flags = 0;
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &foreground_flags), S_OK);
+    support::unique_hbitmap foreground;
+    ASSERT_EQ(extractor->Extract(foreground.put()), S_OK);
+    const testing::Pixels there = testing::pixels_of(bitmap.get()), here = testing::pixels_of(foreground.get());
+    EXPECT_EQ(there.width, 96);
+    EXPECT_EQ(there.rgb, here.rgb);
+    support::unique_hbitmap substitute(make_substitute_picture(96, 96));
+    EXPECT_NE(there.rgb, testing::pixels_of(substitute.get()).rgb);
+}
+
+TEST_F(ComTest, vespari_DrawingsOnLongOrForeignPathsGiveTheirPreview) {
+    // A drawing that exists, in folders whose path is longer than the 499
+    // characters of the object's old buffer (and than MAX_PATH).
+    std::wstring folder;
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(L"\\\\?\\") + temp + L"vespari-long";
+    }
+    std::vector<std::wstring> made{folder};
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int level = 0; level < 5; ++level) {
+        folder += L"\\" + std::wstring(110, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        made.push_back(folder);
+    }
+    const std::wstring drawing = folder + L"\\drawing.dwg";
+    const testing::Bytes bytes =
+        testing::make_drawing({{1, testing::Bytes(80, 0)}, {2, testing::make_dib24(40, 40, testing::coordinate_colour)}});
+    {
+        support::unique_handle_t file(
+            CreateFileW(drawing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
+    const std::wstring plain = drawing.substr(4);  // as the shell names it
+    ASSERT_GT(plain.size(), 499u);
+    auto file = create_extractor();
+    support::com_ptr<IExtractImage> extractor;
+    ASSERT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
+    ASSERT_EQ(file->Load(plain.c_str(), STGM_READ), S_OK);
+    SIZE size{40, 40};
+    DWORD priority = 0, flags = 0;
+    wchar_t location[MAX_PATH] = {};
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
+    support::unique_hbitmap bitmap;
+    ASSERT_EQ(extractor->Extract(bitmap.put()), S_OK);
+    const testing::Pixels p = testing::pixels_of(bitmap.get());
+    EXPECT_EQ(p.at(10, 10), testing::coordinate_colour(10, 10));
+    DeleteFileW(drawing.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
+
+    // A name the ANSI code page cannot spell is opened by its short name.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring foreign = std::wstring(temp) + L"\x0416\x4e2d drawing.dwg";
+    {
+        support::unique_handle_t handle(
+            CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    }
+    auto second = create_extractor();
+    support::com_ptr<IExtractImage> second_extractor;
+    ASSERT_EQ(second->QueryInterface(IID_IExtractImage, second_extractor.put_void()), S_OK);
+    ASSERT_EQ(second->Load(foreign.c_str(), STGM_READ), S_OK);
+    ASSERT_EQ(second_extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
+    support::unique_hbitmap second_bitmap;
+    ASSERT_EQ(second_extractor->Extract(second_bitmap.put()), S_OK);
+    EXPECT_EQ(testing::pixels_of(second_bitmap.get()).at(10, 10), testing::coordinate_colour(10, 10));
+    DeleteFileW(foreign.c_str());
 }
 
 TEST_F(ComTest, vespari_LoadKeepsAPathOfAnyLength) {
