@@ -35,6 +35,25 @@ std::string DistFile(const char* name) {
     return path;
 }
 
+// The file dialogs' name box, whichever form of the dialog the system shows.
+void TypeFileName(HWND file_dialog, const std::string& path) {
+    for (int id : {1148 /* combo box with edit */, 1152 /* edit */})
+        if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
+}
+
+std::string TempFolder() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(handle);
+}
+
 class OstavelProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -144,6 +163,17 @@ protected:
         SetItemText(dialog, IDC_DESCRIPTION_EDIT, description);
         Click(dialog, IDOK);
         return dialog;
+    }
+
+    // The import command with `file` chosen in the open-file dialog: the name dialog that follows.
+    HWND ImportDialog(ProgramRun& run, const std::string& file) {
+        Click(main_, IDC_IMPORT);
+        HWND open = run.WaitForWindow("Open");
+        if (!open) return nullptr;
+        TypeFileName(open, file);
+        Click(open, IDOK);
+        if (!WaitGone(open)) return nullptr;
+        return run.WaitForWindow(String(IDS_TITLE_IMPORT));
     }
 
     static inline HMODULE library_ = nullptr;
@@ -334,29 +364,11 @@ TEST_F(OstavelProgram, SystemMenuCommandsAndDeletionWithoutACurrentProfile) {
     ASSERT_TRUE(Done(root));
 }
 
-// The file dialogs' name box, whichever form of the dialog the system shows.
-void TypeFileName(HWND file_dialog, const std::string& path) {
-    for (int id : {1148 /* combo box with edit */, 1152 /* edit */})
-        if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
-}
-
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
 TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     const std::string file = TempFolder() + "ostavel_ui_export.arg";
     const std::string foreign = TempFolder() + "ostavel_ui_foreign.arg";
     DeleteFileA(file.c_str());
-    {
-        std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere\\Profiles\\X]\r\n@=\"x\"\r\n";
-        HANDLE handle = CreateFileA(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(handle);
-    }
+    WriteTextFile(foreign, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere\\Profiles\\X]\r\n@=\"x\"\r\n");
     ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(run));
 
@@ -372,13 +384,7 @@ TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     EXPECT_GT(GetFileSize(exported, nullptr), 100u);
     CloseHandle(exported);
 
-    Click(main_, IDC_IMPORT);
-    HWND open = run.WaitForWindow("Open");
-    ASSERT_TRUE(open);
-    TypeFileName(open, file);
-    Click(open, IDOK);
-    ASSERT_TRUE(WaitGone(open));
-    HWND dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    HWND dialog = ImportDialog(run, file);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(ItemText(dialog, IDC_NAME), "ostavel_ui_export");
     EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "test profile");
@@ -390,13 +396,7 @@ TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     EXPECT_EQ(Get("Test", nullptr), "test profile");
 
     // A file from another root imports nothing.
-    Click(main_, IDC_IMPORT);
-    open = run.WaitForWindow("Open");
-    ASSERT_TRUE(open);
-    TypeFileName(open, foreign);
-    Click(open, IDOK);
-    ASSERT_TRUE(WaitGone(open));
-    dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    dialog = ImportDialog(run, foreign);
     ASSERT_TRUE(dialog);
     SetItemText(dialog, IDC_NAME, "Foreign");
     Click(dialog, IDOK);
@@ -521,17 +521,8 @@ TEST_F(OstavelProgram, StartWithoutArgumentUsesTheDefaultRoot) {
         ASSERT_NE(*spelled, path);
         const std::string file = TempFolder() + "ostavel_ui_spelled.arg";
         std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + *spelled + "\\Filed]\r\n@=\"filed\"\r\n";
-        HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(handle);
-        Click(main_, IDC_IMPORT);
-        HWND open = run.WaitForWindow("Open");
-        ASSERT_TRUE(open);
-        TypeFileName(open, file);
-        Click(open, IDOK);
-        ASSERT_TRUE(WaitGone(open));
-        dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+        WriteTextFile(file, text);
+        dialog = ImportDialog(run, file);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "filed");
         Click(dialog, IDOK);
@@ -577,21 +568,12 @@ TEST_F(OstavelProgram, ImportOverAnExistingProfileAsksFirst) {
         std::string text = std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\") + kRoot +
                            "\\Other]\r\n@=\"from the file\"\r\n\r\n[HKEY_CURRENT_USER\\" + kRoot +
                            "\\Other\\Units]\r\n\"Length\"=\"mm\"\r\n";
-        HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(handle);
+        WriteTextFile(file, text);
     }
     ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(run));
     for (int answer : {IDNO, IDYES}) {
-        Click(main_, IDC_IMPORT);
-        HWND open = run.WaitForWindow("Open");
-        ASSERT_TRUE(open);
-        TypeFileName(open, file);
-        Click(open, IDOK);
-        ASSERT_TRUE(WaitGone(open));
-        HWND dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+        HWND dialog = ImportDialog(run, file);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "from the file");
         SetItemText(dialog, IDC_NAME, "test");
@@ -625,12 +607,7 @@ TEST_F(OstavelProgram, AFailedHostStartIsToldOnce) {
     const std::string program = folder + "\\Ostavel.exe";
     ASSERT_TRUE(CopyFileA(DistFile("Ostavel.exe").c_str(), program.c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(DistFile("KaltremRes.dll").c_str(), (folder + "\\KaltremRes.dll").c_str(), FALSE));
-    {
-        HANDLE handle = CreateFileA((folder + "\\vlt.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(handle, "not a program", 13, &written, nullptr);
-        CloseHandle(handle);
-    }
+    WriteTextFile(folder + "\\vlt.exe", "not a program");
     {
         ProgramRun run(program, kArgument);
         ASSERT_TRUE(Start(run));

@@ -116,30 +116,20 @@ TEST_F(ComTest, vespari_DrawingsOnLongOrForeignPathsGiveTheirPreview) {
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         made.push_back(folder);
     }
-    const std::wstring drawing = folder + L"\\drawing.dwg";
     const testing::Bytes bytes =
         testing::make_drawing({{1, testing::Bytes(80, 0)}, {2, testing::make_dib24(40, 40, testing::coordinate_colour)}});
-    {
+    const auto write_drawing = [&](const std::wstring& path) {
         support::unique_handle_t file(
-            CreateFileW(drawing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    }
+        return file.get() != INVALID_HANDLE_VALUE &&
+               WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    };
+    const std::wstring drawing = folder + L"\\drawing.dwg";
+    ASSERT_TRUE(write_drawing(drawing));
     const std::wstring plain = drawing.substr(4);  // as the shell names it
     ASSERT_GT(plain.size(), 499u);
-    auto file = create_extractor();
-    support::com_ptr<IExtractImage> extractor;
-    ASSERT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
-    ASSERT_EQ(file->Load(plain.c_str(), STGM_READ), S_OK);
-    SIZE size{40, 40};
-    DWORD priority = 0, flags = 0;
-    wchar_t location[MAX_PATH] = {};
-    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
-    support::unique_hbitmap bitmap;
-    ASSERT_EQ(extractor->Extract(bitmap.put()), S_OK);
-    const testing::Pixels p = testing::pixels_of(bitmap.get());
-    EXPECT_EQ(p.at(10, 10), testing::coordinate_colour(10, 10));
+    EXPECT_EQ(testing::pixels_of(thumbnail_of(plain, 40, 40).get()).at(10, 10), testing::coordinate_colour(10, 10));
     DeleteFileW(drawing.c_str());
     for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 
@@ -147,21 +137,8 @@ TEST_F(ComTest, vespari_DrawingsOnLongOrForeignPathsGiveTheirPreview) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring foreign = std::wstring(temp) + L"\x0416\x4e2d drawing.dwg";
-    {
-        support::unique_handle_t handle(
-            CreateFileW(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    }
-    auto second = create_extractor();
-    support::com_ptr<IExtractImage> second_extractor;
-    ASSERT_EQ(second->QueryInterface(IID_IExtractImage, second_extractor.put_void()), S_OK);
-    ASSERT_EQ(second->Load(foreign.c_str(), STGM_READ), S_OK);
-    ASSERT_EQ(second_extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
-    support::unique_hbitmap second_bitmap;
-    ASSERT_EQ(second_extractor->Extract(second_bitmap.put()), S_OK);
-    EXPECT_EQ(testing::pixels_of(second_bitmap.get()).at(10, 10), testing::coordinate_colour(10, 10));
+    ASSERT_TRUE(write_drawing(foreign));
+    EXPECT_EQ(testing::pixels_of(thumbnail_of(foreign, 40, 40).get()).at(10, 10), testing::coordinate_colour(10, 10));
     DeleteFileW(foreign.c_str());
 }
 
