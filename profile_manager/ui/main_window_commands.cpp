@@ -66,7 +66,10 @@ void MainWindow::NewProfile() {
         }
         if (!ConfirmOverwrite(name, MB_DEFBUTTON1)) return;
     }
-    if (!store_.CreateProfile(name, dialog.description())) return ShowRegistryAsItIs();
+    if (!store_.CreateProfile(name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
     PutName(name, exists);
     ShowChangedList(name);
 }
@@ -79,7 +82,10 @@ void MainWindow::CopySelected() {
     const std::string& name = dialog.name();
     bool exists = store_.ProfileExists(name);
     if (exists && !ConfirmOverwrite(name, MB_DEFBUTTON1)) return;
-    if (!store_.CopyProfile(*source, name, dialog.description())) return ShowRegistryAsItIs();
+    if (!store_.CopyProfile(*source, name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
     PutName(name, exists);
     ShowChangedList(name);
 }
@@ -97,10 +103,14 @@ void MainWindow::RenameSelected() {
         ShowDescription();
         return;
     }
-    // Only the letter case changing is no other profile replaced: the entry keeps its place.
+    // A name that differs only in letter case is the same profile: nothing
+    // else is replaced, and the entry keeps its place.
     bool replaces_other = store_.ProfileExists(name) && !SameName(name, *old_name);
     if (store_.ProfileExists(name) && !ConfirmOverwrite(name, MB_DEFBUTTON2)) return;
-    if (!store_.RenameProfile(*old_name, name, dialog.description())) return ShowRegistryAsItIs();
+    if (!store_.RenameProfile(*old_name, name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
     if (replaces_other) {
         RemoveName(*old_name);
         PutName(name, true);
@@ -123,7 +133,10 @@ void MainWindow::DeleteSelected() {
     if (Resources::Message(window(), Resources::String(IDS_CONFIRM_DELETE), MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) !=
         IDYES)
         return;
-    if (!store_.DeleteProfile(*name)) return ShowRegistryAsItIs();
+    if (!store_.DeleteProfile(*name)) {
+        ShowRegistryAsItIs();
+        return;
+    }
     RemoveName(*name);
     ShowChangedList({});
 }
