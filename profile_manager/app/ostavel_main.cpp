@@ -23,8 +23,14 @@ std::optional<std::string> StartUpRoot(const ostavel::ProfileStore& store, int a
     std::string default_root = Resources::String(IDS_DEFAULT_ROOT);
     // The default root always exists, so that the program has something to show.
     ostavel::CreateKey(HKEY_CURRENT_USER, default_root);
-    if (argc < 2) return default_root;
     std::string path;
+    if (argc < 2) {
+        // Spelled as the registry spells it, like a typed root: the key may
+        // exist in another letter case than the library's text, and exported
+        // files name it the registry's way.
+        if (store.NormalizeRootPath(default_root, path)) return path;
+        return ostavel::ActualKeyPath(HKEY_CURRENT_USER, default_root).value_or(default_root);
+    }
     if (store.NormalizeRootPath(argv[1], path)) return path;
     Resources::Message(nullptr, Resources::Format(IDS_NO_SUCH_ROOT_ARGUMENT, argv[1]), MB_OK);
     return std::nullopt;

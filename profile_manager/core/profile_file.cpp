@@ -5,6 +5,9 @@
 namespace ostavel {
 namespace {
 
+// UTF-16 lines: every unit is a character of its own.
+const LeadBytes kNoLeadBytes;
+
 template <typename Char>
 bool IsControl(Char c) {
     return (c >= 0 && c < 0x20) || c == 0x7F;
@@ -20,13 +23,33 @@ void DropControlInEmptyValue(std::basic_string<Char>& line) {
     if (line[at + 3] == Char('"') && IsControl(line[at + 2])) line.erase(at + 2, 1);
 }
 
+// The old and new key paths as they stand in key lines, and as the registry
+// editor writes them inside a quoted value (a stored path), backslashes doubled.
 template <typename Char>
-bool ReplaceKeyPath(std::basic_string<Char>& line, std::basic_string_view<Char> old_path,
-                    std::basic_string_view<Char> new_path) {
-    if (old_path.empty()) return false;
-    std::size_t at = line.find(old_path);
-    if (at == std::basic_string<Char>::npos) return false;
-    line.replace(at, old_path.size(), new_path);
+struct KeyPathForms {
+    KeyPathForms(std::basic_string<Char> old_path, std::basic_string<Char> new_path, const LeadBytes& lead)
+        : old_plain(std::move(old_path)),
+          new_plain(std::move(new_path)),
+          old_escaped(DoubleBackslashes<Char>(old_plain, lead)),
+          new_escaped(DoubleBackslashes<Char>(new_plain, lead)) {}
+    std::basic_string<Char> old_plain, new_plain, old_escaped, new_escaped;
+};
+
+// Replaces the first occurrence of the old path, in either form, by the new
+// path in the same form. An occurrence begins a character: in a two-byte
+// code page the path's bytes may also stand across two characters.
+template <typename Char>
+bool ReplaceKeyPath(std::basic_string<Char>& line, const KeyPathForms<Char>& paths, const LeadBytes& lead) {
+    constexpr std::size_t npos = std::basic_string_view<Char>::npos;
+    if (paths.old_plain.empty()) return false;
+    std::basic_string_view<Char> view(line);
+    std::size_t plain = FindWhole<Char>(view, paths.old_plain, lead);
+    std::size_t escaped = paths.old_escaped != paths.old_plain ? FindWhole<Char>(view, paths.old_escaped, lead) : npos;
+    if (plain == npos && escaped == npos) return false;
+    if (plain <= escaped)
+        line.replace(plain, paths.old_plain.size(), paths.new_plain);
+    else
+        line.replace(escaped, paths.old_escaped.size(), paths.new_escaped);
     return true;
 }
 
@@ -69,6 +92,95 @@ std::size_t HiveLength(const std::basic_string<Char>& line) {
     return 0;
 }
 
+// Whether a line that begins with "[" while a quoted text is open still
+// reads as a key line: a hive name after the bracket (or after "[-"), and a
+// closing bracket at the end. Anything else is a further line of the text.
+template <typename Char>
+bool ReadsAsKeyLine(const std::basic_string<Char>& line) {
+    if (line.empty() || line[0] != Char('[')) return false;
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == Char('\r') || line[end - 1] == Char('\n') || line[end - 1] == Char(' ') ||
+                       line[end - 1] == Char('\t')))
+        --end;
+    if (end < 2 || line[end - 1] != Char(']')) return false;
+    std::size_t start = line.size() > 1 && line[1] == Char('-') ? 2 : 1;
+    std::string hive;
+    for (std::size_t i = start; i < end - 1 && line[i] != Char('\\') && line[i] != Char(']'); ++i) {
+        Char c = line[i];
+        if (c >= Char('a') && c <= Char('z')) c = Char(c - Char('a') + Char('A'));
+        if (c > Char(0x7E)) return false;
+        hive.push_back(static_cast<char>(c));
+    }
+    return hive.rfind("HKEY_", 0) == 0 || hive == "HKCU" || hive == "HKLM" || hive == "HKCR" || hive == "HKU" ||
+           hive == "HKCC";
+}
+
+// Follows the quoted text of a value across lines. The registry editor writes
+// a text holding line breaks over several lines, and such a line may begin
+// with "[" without being a key line.
+template <typename Char>
+class QuotedTextTracker {
+public:
+    explicit QuotedTextTracker(const LeadBytes& lead) : lead_(lead) {}
+
+    bool open() const { return open_; }
+    void Close() {
+        open_ = false;
+        escaped_ = false;
+    }
+    // A value line may open a text; a line of an open text may close it.
+    void Take(const std::basic_string<Char>& line) {
+        std::size_t at = 0;
+        if (!open_) {
+            at = TextStart(line);
+            if (at == npos) return;
+            open_ = true;
+            escaped_ = false;
+        }
+        at = ClosingQuote(line, at, escaped_);
+        if (at != npos) Close();
+    }
+
+    // Where the closing quote of a text lies in `line` from `at` on; npos
+    // when it goes on. A backslash escapes the next character, also across
+    // the line end.
+    std::size_t ClosingQuote(std::basic_string_view<Char> line, std::size_t at, bool& escaped) const {
+        for (; at < line.size(); at += CharacterLength(line, at, lead_)) {
+            if (escaped) {
+                escaped = false;
+            } else if (line[at] == Char('\\')) {
+                escaped = true;
+            } else if (line[at] == Char('"')) {
+                return at;
+            }
+        }
+        return npos;
+    }
+
+private:
+    static constexpr std::size_t npos = std::basic_string_view<Char>::npos;
+
+    // Just after the quote that opens a value's text ("@=\"" or "\"name\"=\""); npos otherwise.
+    std::size_t TextStart(const std::basic_string<Char>& line) const {
+        std::size_t at;
+        if (StartsWith(line, "@=")) {
+            at = 2;
+        } else if (StartsWith(line, "\"")) {
+            bool escaped = false;
+            std::size_t name_end = ClosingQuote(line, 1, escaped);
+            if (name_end == npos || name_end + 1 >= line.size() || line[name_end + 1] != Char('=')) return npos;
+            at = name_end + 2;
+        } else {
+            return npos;
+        }
+        return at < line.size() && line[at] == Char('"') ? at + 1 : npos;
+    }
+
+    LeadBytes lead_;
+    bool open_ = false;
+    bool escaped_ = false;
+};
+
 // Keeps only the keys of one profile: the lines before the first key line,
 // and each key line (with its values) that names the profile's key or a key
 // below it under HKEY_CURRENT_USER. Everything else an imported file may
@@ -76,11 +188,17 @@ std::size_t HiveLength(const std::basic_string<Char>& line) {
 template <typename Char>
 class SubtreeFilter {
 public:
-    SubtreeFilter(bool active, std::basic_string_view<Char> key_path) : active_(active), key_path_(key_path) {}
+    SubtreeFilter(bool active, std::basic_string_view<Char> key_path, const LeadBytes& lead)
+        : active_(active), key_path_(key_path), text_(lead) {}
 
     bool Keeps(const std::basic_string<Char>& line) {
         if (!active_) return true;
-        if (line.empty() || line[0] != Char('[')) return keeping_;
+        bool key_line = text_.open() ? ReadsAsKeyLine(line) : !line.empty() && line[0] == Char('[');
+        if (!key_line) {
+            text_.Take(line);
+            return keeping_;
+        }
+        text_.Close();
         std::size_t at = HiveLength(line);
         keeping_ = at != 0 && !key_path_.empty() &&
                    line.compare(at, key_path_.size(), key_path_.data(), key_path_.size()) == 0 &&
@@ -92,6 +210,7 @@ public:
 private:
     bool active_;
     std::basic_string_view<Char> key_path_;
+    QuotedTextTracker<Char> text_;
     bool keeping_ = true;
 };
 
@@ -100,7 +219,7 @@ private:
 template <typename Char>
 class HeaderScanner {
 public:
-    explicit HeaderScanner(std::basic_string_view<Char> root) : root_(root) {}
+    HeaderScanner(std::basic_string_view<Char> root, const LeadBytes& lead) : root_(root), lead_(lead), text_(lead) {}
 
     // False when reading should stop.
     bool Take(const std::basic_string<Char>& line) {
@@ -108,7 +227,8 @@ public:
         case Stage::LookingForKey: return TakeKeyLine(line);
         case Stage::LookingForDescription: return TakeDescriptionStart(line);
         case Stage::CollectingDescription:
-            if (StartsWith(line, "[")) return false;
+            // A line of the text may begin with "[": only a key line ends it early.
+            if (ReadsAsKeyLine(line)) return false;
             description_ += line;
             return !CloseDescription();
         case Stage::Done: return false;
@@ -131,20 +251,15 @@ private:
     // are not part of the description. Each call goes on where the last one
     // stopped, so that a value of many lines is scanned once, not once per line.
     bool CloseDescription() {
-        std::size_t i = scanned_;
-        for (; i < description_.size(); ++i) {
-            if (description_[i] == Char('\\')) {
-                ++i;
-            } else if (description_[i] == Char('"')) {
-                description_.resize(i + 1);
-                stage_ = Stage::Done;
-                return true;
-            }
+        std::size_t quote = text_.ClosingQuote(description_, scanned_, escaped_);
+        if (quote == std::basic_string<Char>::npos) {
+            // A backslash at the very end escapes the next line's first character.
+            scanned_ = description_.size();
+            return false;
         }
-        // Past the end when the text ended in a backslash: the next line's
-        // first character is the escaped one.
-        scanned_ = i;
-        return false;
+        description_.resize(quote + 1);
+        stage_ = Stage::Done;
+        return true;
     }
 
     bool TakeKeyLine(const std::basic_string<Char>& line) {
@@ -158,7 +273,7 @@ private:
         if (rest.size() <= 2 || rest[0] != Char('\\')) return true;
         rest.erase(0, 1);
         const Char stops[] = {Char('\\'), Char(']')};
-        std::size_t end = rest.find_first_of(stops, 0, 2);
+        std::size_t end = FindCharacterOf<Char>(rest, std::basic_string_view<Char>(stops, 2), lead_);
         if (end != std::basic_string<Char>::npos) rest.resize(end);
         if (rest.empty()) return true;
         name_ = rest;
@@ -171,40 +286,51 @@ private:
         if (!StartsWith(line, "@=") || quote == std::basic_string<Char>::npos) return false;
         description_ = line.substr(quote + 1);
         scanned_ = 0;
+        escaped_ = false;
         stage_ = Stage::CollectingDescription;
         has_description_ = true;
         return !CloseDescription();
     }
 
     std::basic_string_view<Char> root_;
+    const LeadBytes& lead_;
+    QuotedTextTracker<Char> text_;  // finds the closing quote of the description
     Stage stage_ = Stage::LookingForKey;
     bool has_description_ = false;
     std::basic_string<Char> name_;
     std::basic_string<Char> description_;
     std::size_t scanned_ = 0;  // how far CloseDescription has looked
+    bool escaped_ = false;     // the last character looked at was an escaping backslash
 };
 
 template <typename Char, typename NextLine>
-ProfileFileHeader ScanHeader(NextLine next_line, std::basic_string_view<Char> root,
+ProfileFileHeader ScanHeader(NextLine next_line, std::basic_string_view<Char> root, const LeadBytes& lead,
+                             const LeadBytes& ansi_lead,
                              const std::function<std::string(std::basic_string_view<Char>)>& to_ansi) {
-    HeaderScanner<Char> scanner(root);
+    HeaderScanner<Char> scanner(root, lead);
     std::basic_string<Char> line;
     while (next_line(line) && scanner.Take(line)) {
     }
     ProfileFileHeader header;
     header.found = scanner.found();
     if (header.found) header.name = to_ansi(scanner.name());
-    if (scanner.has_description()) header.description = UnescapeDescription(to_ansi(scanner.description()));
+    // Converted to ANSI first, so the code page's two-byte characters apply.
+    if (scanner.has_description()) header.description = UnescapeDescription(to_ansi(scanner.description()), ansi_lead);
     return header;
 }
 
 }  // namespace
 
-std::string UnescapeDescription(std::string_view text) {
+std::string UnescapeDescription(std::string_view text, const LeadBytes& lead) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        if (CharacterLength(text, i, lead) == 2) {
+            out.append(text.substr(i, 2));
+            ++i;
+            continue;
+        }
         if (c == '\r' && text.substr(i, 3) == "\r\r\n") continue;
         if (c == '\\' && i + 1 < text.size()) {
             char next = text[i + 1];
@@ -230,19 +356,18 @@ RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::strin
     outcome.ok = true;
     ProfileLineReader reader(source);
     if (reader.encoding() == ProfileFileEncoding::Utf16) {
-        std::u16string old_path = codec.to_utf16(old_key_path);
-        std::u16string new_path = codec.to_utf16(new_key_path);
+        KeyPathForms<char16_t> paths(codec.to_utf16(old_key_path), codec.to_utf16(new_key_path), kNoLeadBytes);
         sink.Write(std::string_view("\xFF\xFE", 2));
         std::u16string line;
         std::string scratch;
-        SubtreeFilter<char16_t> filter(keys == KeySelection::OldKeyOnly, old_path);
+        SubtreeFilter<char16_t> filter(keys == KeySelection::OldKeyOnly, paths.old_plain, kNoLeadBytes);
         while (reader.NextUtf16Line(line)) {
             if (!filter.Keeps(line)) {
                 ++outcome.dropped_lines;
                 continue;
             }
             DropControlInEmptyValue(line);
-            if (ReplaceKeyPath<char16_t>(line, old_path, new_path)) ++outcome.replaced_lines;
+            if (ReplaceKeyPath(line, paths, kNoLeadBytes)) ++outcome.replaced_lines;
             WriteUtf16(sink, line, scratch);
             ++outcome.lines;
         }
@@ -252,15 +377,17 @@ RewriteOutcome RewriteProfileText(ByteSource& source, ByteSink& sink, std::strin
         }
         return outcome;
     }
+    const LeadBytes& lead = codec.is_lead_byte;
+    KeyPathForms<char> paths{std::string(old_key_path), std::string(new_key_path), lead};
     std::string line;
-    SubtreeFilter<char> filter(keys == KeySelection::OldKeyOnly, old_key_path);
+    SubtreeFilter<char> filter(keys == KeySelection::OldKeyOnly, old_key_path, lead);
     while (reader.NextAnsiLine(line)) {
         if (!filter.Keeps(line)) {
             ++outcome.dropped_lines;
             continue;
         }
         DropControlInEmptyValue(line);
-        if (ReplaceKeyPath<char>(line, old_key_path, new_key_path)) ++outcome.replaced_lines;
+        if (ReplaceKeyPath(line, paths, lead)) ++outcome.replaced_lines;
         sink.Write(line);
         ++outcome.lines;
     }
@@ -288,11 +415,11 @@ ProfileFileHeader ReadProfileHeaderText(ByteSource& source, std::string_view roo
     if (reader.encoding() == ProfileFileEncoding::Utf16) {
         std::u16string root = codec.to_utf16(root_path);
         return ScanHeader<char16_t>([&](std::u16string& line) { return reader.NextUtf16Line(line); },
-                                    std::u16string_view(root),
+                                    std::u16string_view(root), kNoLeadBytes, codec.is_lead_byte,
                                     [&](std::u16string_view text) { return codec.to_ansi(text); });
     }
     return ScanHeader<char>([&](std::string& line) { return reader.NextAnsiLine(line); }, root_path,
-                            [](std::string_view text) { return std::string(text); });
+                            codec.is_lead_byte, codec.is_lead_byte, [](std::string_view text) { return std::string(text); });
 }
 
 bool ReadProfileFileHeader(const std::string& path, std::string_view root_path, const TextCodec& codec,

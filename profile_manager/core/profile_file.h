@@ -55,6 +55,7 @@ bool ReadProfileFileHeader(const std::string& path, std::string_view root_path, 
 
 // Applies the registry editor's escapes in a quoted text: \" \\ \n \r.
 // A lone "\r\r\n" (a line break written through a text-mode file) becomes "\r\n".
-std::string UnescapeDescription(std::string_view text);
+// The trail byte of a two-byte character is never taken for a backslash.
+std::string UnescapeDescription(std::string_view text, const LeadBytes& lead = {});
 
 }  // namespace ostavel

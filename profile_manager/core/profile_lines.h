@@ -6,6 +6,8 @@
 // writing them back in order reproduces the file.
 #pragma once
 
+#include "profile_manager/core/ansi_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +20,13 @@ namespace ostavel {
 
 enum class ProfileFileEncoding { Ansi, Utf16 };
 
-// Conversions between the ANSI code page and UTF-16. The Windows program
-// passes the system's; native tests and the fuzzer use Latin-1.
+// Conversions between the ANSI code page and UTF-16, and the code page's
+// two-byte characters. The Windows program passes the system's; native tests
+// and the fuzzer use Latin-1 (and a two-byte code page where that matters).
 struct TextCodec {
     std::function<std::u16string(std::string_view)> to_utf16;
     std::function<std::string(std::u16string_view)> to_ansi;
+    LeadBytes is_lead_byte;
 
     static TextCodec Latin1();
 };

@@ -1,5 +1,6 @@
 #include "profile_manager/store/profile_store.h"
 
+#include "profile_manager/core/ansi_text.h"
 #include "profile_manager/core/profile_file.h"
 #include "profile_manager/store/profile_names.h"
 #include "profile_manager/store/registry_keys.h"
@@ -13,10 +14,13 @@ namespace ostavel {
 namespace {
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsBackslash(char c) { return c == '\\'; }
 
-// Case-insensitive comparison of a part of `text` with `part`.
+// Case-insensitive comparison of a part of `text` with `part`; the part must
+// begin a character (a two-byte character's trail byte begins none).
 bool SamePart(const std::string& text, std::size_t at, const std::string& part) {
     if (text.size() < part.size() || at > text.size() - part.size()) return false;
+    if (!IsCharacterStart(text, at, SystemCodec().is_lead_byte)) return false;
     return SameName(text.substr(at, part.size()), part);
 }
 
@@ -38,15 +42,10 @@ bool ProfileStore::RootExists() const {
 bool ProfileStore::NormalizeRootPath(const std::string& argument, std::string& path) const {
     path.clear();
     if (argument.empty()) return false;
-    std::string text = argument;
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
-    while (!text.empty() && text.back() == '\\') text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && IsBlank(text[start])) ++start;
-    while (start < text.size() && text[start] == '\\') ++start;
-    text.erase(0, start);
+    const LeadBytes& lead = SystemCodec().is_lead_byte;
+    std::string text = SlashesToBackslashes(argument, lead);
+    text = TrimRight(TrimRight(text, IsBlank, lead), IsBackslash, lead);
+    text = TrimLeft(TrimLeft(text, IsBlank, lead), IsBackslash, lead);
 
     if (!SamePart(text, 0, rules_.prefix)) text.insert(0, rules_.prefix);
     if (text.size() < rules_.suffix.size() || !SamePart(text, text.size() - rules_.suffix.size(), rules_.suffix))
@@ -90,6 +89,14 @@ bool ProfileStore::ProfileExists(const std::string& name) const {
     if (root_path_.empty() || name.empty()) return false;
     support::unique_hkey root = CreateKey(HKEY_CURRENT_USER, root_path_);
     return root && OpenKey(root.get(), name);
+}
+
+std::string ProfileStore::SpelledName(const std::string& name) const {
+    std::vector<std::string> names;
+    ListProfiles(names);
+    for (const std::string& listed : names)
+        if (SameName(listed, name)) return listed;
+    return {};
 }
 
 bool ProfileStore::GetCurrentProfile(std::string& name) const {
@@ -206,8 +213,14 @@ bool ProfileStore::RenameProfile(const std::string& old_name, const std::string&
             std::string candidate = old_name + "~" + std::to_string(n);
             if (!ProfileExists(candidate)) interim = candidate;
         }
+        std::string old_description;
+        GetDescription(old_name, old_description);
         if (interim.empty() || !RenameProfileOnce(old_name, interim, description)) return false;
-        return RenameProfileOnce(interim, new_name, description);
+        if (RenameProfileOnce(interim, new_name, description)) return true;
+        // The second step failed: rather than stay under the interim name,
+        // the profile goes back to its old name and description.
+        if (ProfileExists(interim) && !ProfileExists(new_name)) RenameProfileOnce(interim, old_name, old_description);
+        return false;
     }
     return RenameProfileOnce(old_name, new_name, description);
 }

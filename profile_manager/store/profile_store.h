@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ class ProfileStore {
 public:
     explicit ProfileStore(RootPathRules rules, MessageSink show = {});
 
+    // Runs the registry editor with a parameter text; false when it could not
+    // be started. The system's editor unless a test gives another.
+    using RegistryEditor = std::function<bool(const std::string& parameters)>;
+    void UseRegistryEditor(RegistryEditor editor) { editor_ = std::move(editor); }
+
     const std::string& root_path() const { return root_path_; }
     const RootPathRules& rules() const { return rules_; }
 
@@ -39,6 +45,8 @@ public:
     // Profiles.
     bool ListProfiles(std::vector<std::string>& names) const;
     bool ProfileExists(const std::string& name) const;
+    // The name as the registry spells the profile's key; empty when there is none.
+    std::string SpelledName(const std::string& name) const;
     bool GetCurrentProfile(std::string& name) const;
     bool SetCurrentProfile(const std::string& name);
     bool GetDescription(const std::string& name, std::string& text) const;
@@ -70,8 +78,11 @@ private:
     bool RenameProfileOnce(const std::string& old_name, const std::string& new_name,
                            const std::optional<std::string>& description);
 
+    bool RunEditor(const std::string& parameters) const;
+
     RootPathRules rules_;
     MessageSink show_;
+    RegistryEditor editor_;
     std::string root_path_;
 };
 

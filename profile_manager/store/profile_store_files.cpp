@@ -5,6 +5,10 @@
 
 namespace ostavel {
 
+bool ProfileStore::RunEditor(const std::string& parameters) const {
+    return editor_ ? editor_(parameters) : RunRegistryEditor(parameters, show_);
+}
+
 bool ProfileStore::ExportProfile(const std::string& name, const std::string& file_path) {
     if (root_path_.empty() || name.empty()) return false;
     {
@@ -13,13 +17,13 @@ bool ProfileStore::ExportProfile(const std::string& name, const std::string& fil
     }
     std::string parameters =
         " /s /e \"" + file_path + "\" \"HKEY_CURRENT_USER\\" + root_path_ + "\\" + name + "\"";
-    return RunRegistryEditor(parameters, show_);
+    return RunEditor(parameters);
 }
 
 bool ProfileStore::ImportProfileFile(const std::string& file_path) {
     if (root_path_.empty() || !CreateKey(HKEY_CURRENT_USER, root_path_)) return false;
     // "/s" alone: registry editors refuse "/i", and would then import nothing.
-    return RunRegistryEditor(" /s \"" + file_path + "\"", show_);
+    return RunEditor(" /s \"" + file_path + "\"");
 }
 
 bool ProfileStore::ReadProfileFileHeader(const std::string& file_path, std::string& name,

@@ -3,7 +3,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cctype>
 
 namespace ostavel {
@@ -19,9 +18,15 @@ constexpr HostProgram kVeltranaHost{"vlt.exe", " /P\"%s\"", "vlt.exe :  "};
 constexpr HostProgram kOtherHost{"acad.exe", " /p \"%s\"", "acad.exe :  "};
 
 const HostProgram* HostFor(const std::string& root_path) {
+    // Lower case a character at a time: the trail byte of a two-byte
+    // character is no letter, even where its code is one.
+    const LeadBytes& lead = SystemCodec().is_lead_byte;
     std::string lower = root_path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (std::size_t at = 0; at < lower.size();) {
+        std::size_t length = CharacterLength(std::string_view(lower), at, lead);
+        if (length == 1) lower[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[at])));
+        at += length;
+    }
     if (lower.find("veltrana") != std::string::npos) return &kVeltranaHost;
     if (lower.find("autocad") != std::string::npos) return &kOtherHost;
     return nullptr;
@@ -53,7 +58,9 @@ void ProfileStore::StartHost(const std::string& profile_name) const {
     info.lpFile = found;
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWDEFAULT;
-    if (!ShellExecuteExA(&info)) ShowSystemError(GetLastError(), host->error_prefix);
+    // A start that fails is reported by the shell itself, in a box of its
+    // own: a second box with the same news would follow it.
+    ShellExecuteExA(&info);
 }
 
 void ProfileStore::ShowSystemError(DWORD code, const std::string& prefix) const {

@@ -1,6 +1,8 @@
 #include "profile_manager/store/registry_keys.h"
 
+#include "profile_manager/core/ansi_text.h"
 #include "profile_manager/store/profile_names.h"
+#include "profile_manager/store/system_services.h"
 
 #include <vector>
 
@@ -51,15 +53,12 @@ std::optional<std::string> SubkeyName(HKEY key, DWORD index) {
 }
 
 std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path) {
-    if (!OpenKey(parent, path, KEY_READ)) return std::nullopt;
+    // The key must open as every operation on it will open it.
+    if (!OpenKey(parent, path, kFullAccess)) return std::nullopt;
     std::string actual;
     support::unique_hkey current;
     HKEY level = parent;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        std::string part = path.substr(start, end - start);
+    for (std::string part : SplitKeyPath(path, SystemCodec().is_lead_byte)) {
         for (DWORD index = 0;; ++index) {
             std::optional<std::string> name = SubkeyName(level, index);
             if (!name) break;
@@ -73,7 +72,6 @@ std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path) {
         if (!next) return std::nullopt;
         current = std::move(next);
         level = current.get();
-        start = end + 1;
     }
     return actual;
 }

@@ -17,6 +17,7 @@ const TextCodec& SystemCodec() {
         c.to_ansi = [](std::u16string_view text) {
             return support::wide_to_ansi(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
         };
+        c.is_lead_byte = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
         return c;
     }();
     return codec;
@@ -40,7 +41,8 @@ std::string SystemErrorText(DWORD code, const std::string& prefix) {
 bool RunRegistryEditor(const std::string& parameters, const MessageSink& show) {
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // The failure is told once, by the message below, not also by the shell.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpFile = "regedit";
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWDEFAULT;

@@ -24,6 +24,8 @@ const char kProduct[] = "Software\\Veltrana\\OstavelUiTest";
 const char kRoot[] = "Software\\Veltrana\\OstavelUiTest\\Profiles";
 const char kOtherProduct[] = "Software\\Veltrana\\OstavelUiOther";
 const char kOtherRoot[] = "Software\\Veltrana\\OstavelUiOther\\Profiles";
+// The root's product part, as the command line names it and the label shows it.
+const char kArgument[] = "Veltrana\\OstavelUiTest";
 
 // A Windows path of a file in the build's dist folder.
 std::string DistFile(const char* name) {
@@ -31,6 +33,25 @@ std::string DistFile(const char* name) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
+}
+
+// The file dialogs' name box, whichever form of the dialog the system shows.
+void TypeFileName(HWND file_dialog, const std::string& path) {
+    for (int id : {1148 /* combo box with edit */, 1152 /* edit */})
+        if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
+}
+
+std::string TempFolder() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(handle);
 }
 
 class OstavelProgram : public ::testing::Test {
@@ -60,6 +81,9 @@ protected:
         Put("", nullptr, "Keep");
     }
     void TearDown() override {
+        // The default root's product key, which a test may have spelled otherwise.
+        const std::string default_root = String(IDS_DEFAULT_ROOT);
+        DeleteKeyTree(HKEY_CURRENT_USER, default_root.substr(0, default_root.rfind('\\')));
         DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, kOtherProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
@@ -141,23 +165,35 @@ protected:
         return dialog;
     }
 
+    // The import command with `file` chosen in the open-file dialog: the name dialog that follows.
+    HWND ImportDialog(ProgramRun& run, const std::string& file) {
+        Click(main_, IDC_IMPORT);
+        HWND open = run.WaitForWindow("Open");
+        if (!open) return nullptr;
+        TypeFileName(open, file);
+        Click(open, IDOK);
+        if (!WaitGone(open)) return nullptr;
+        return run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    }
+
     static inline HMODULE library_ = nullptr;
     HWND main_ = nullptr;
 };
 
 TEST_F(OstavelProgram, NewCopyRenameDeleteAndMakeCurrent) {
-    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(Start(run));
     HWND list = GetDlgItem(main_, IDC_PROFILE_LIST);
     EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test"}));
-    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\nKeep");
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + kArgument + "\nKeep");
 
     // New, with a description over two lines.
     HWND dialog = NameDialog(run, IDC_NEW, IDS_TITLE_NEW, "Fresh", "line one\r\nline two");
     ASSERT_TRUE(dialog && Done(dialog));
     EXPECT_EQ(Get("Fresh", nullptr), "line one\r\nline two");
-    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Fresh", "Keep", "Test"}));
+    // A new name is appended, not sorted in.
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test", "Fresh"}));
     EXPECT_EQ(ItemText(main_, IDC_DESCRIPTION), "line one\r\nline two");
 
     // Names the dialog refuses, each with its message; the dialog stays.
@@ -227,7 +263,7 @@ TEST_F(OstavelProgram, NewCopyRenameDeleteAndMakeCurrent) {
     Click(main_, IDC_MAKE_CURRENT);
     for (int i = 0; i < 50 && Get("", nullptr) != "Fresh"; ++i) Sleep(100);
     EXPECT_EQ(Get("", nullptr), "Fresh");
-    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\nFresh");
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + kArgument + "\nFresh");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, IDC_START_HOST)));
 }
 
@@ -238,13 +274,13 @@ TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
         WriteStringValue(recent.get(), "Key0", kRoot);
         WriteStringValue(recent.get(), "Key1", kOtherRoot);
     }
-    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(run));
 
     Click(main_, IDC_CHOOSE_ROOT);
     HWND dialog = run.WaitForWindow("Profile Root");
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(ItemText(dialog, IDC_ROOT_COMBO), "OstavelUiTest");
+    EXPECT_EQ(ItemText(dialog, IDC_ROOT_COMBO), kArgument);
     EXPECT_EQ(ItemText(dialog, IDC_ROOT_PREFIX_TEXT), "HKEY_CURRENT_USER\\" + String(IDS_ROOT_PREFIX));
     EXPECT_EQ(ItemText(dialog, IDC_ROOT_SUFFIX_TEXT), String(IDS_ROOT_SUFFIX));
 
@@ -259,7 +295,7 @@ TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
     EXPECT_TRUE(IsWindowVisible(dialog));
 
     // A known root, typed in another form, moves to the front and is listed once.
-    SetItemText(dialog, IDC_ROOT_COMBO, " /ostaveluiother/ ");
+    SetItemText(dialog, IDC_ROOT_COMBO, " /veltrana/ostaveluiother/ ");
     Click(dialog, IDOK);
     ASSERT_TRUE(Done(dialog));
     support::unique_hkey recent = OpenKey(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
@@ -269,16 +305,16 @@ TEST_F(OstavelProgram, RootDialogKeepsRecentRootsWithoutDuplicates) {
     EXPECT_FALSE(ReadStringValue(recent.get(), "Key2"));
     EXPECT_EQ(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()), std::vector<std::string>{"Other"});
     EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL).rfind(String(IDS_ROOT_LABEL), 0), 0u);
-    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiOther\n");
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "Veltrana\\OstavelUiOther\n");
 }
 
 TEST_F(OstavelProgram, SecondStartBringsTheFirstForward) {
-    ProgramRun first(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ProgramRun first(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(first));
     ShowWindow(main_, SW_MINIMIZE);
     for (int i = 0; i < 50 && !IsIconic(main_); ++i) Sleep(50);
     ASSERT_TRUE(IsIconic(main_));
-    ProgramRun second(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ProgramRun second(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.WaitForExit(15000), 0u);
     EXPECT_TRUE(second.Windows(String(IDS_PROGRAM_TITLE)).empty());
@@ -301,9 +337,9 @@ TEST_F(OstavelProgram, UnknownRootArgumentEndsWithAMessage) {
 
 TEST_F(OstavelProgram, SystemMenuCommandsAndDeletionWithoutACurrentProfile) {
     Put("", nullptr, "");
-    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(run));
-    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + "OstavelUiTest\n");
+    EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + kArgument + "\n");
 
     // Nothing can be deleted while no current profile is recorded.
     Select(run, "Test");
@@ -328,30 +364,12 @@ TEST_F(OstavelProgram, SystemMenuCommandsAndDeletionWithoutACurrentProfile) {
     ASSERT_TRUE(Done(root));
 }
 
-// The file dialogs' name box, whichever form of the dialog the system shows.
-void TypeFileName(HWND file_dialog, const std::string& path) {
-    for (int id : {1148 /* combo box with edit */, 1152 /* edit */})
-        if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
-}
-
-std::string TempFolder() {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    return folder;
-}
-
 TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     const std::string file = TempFolder() + "ostavel_ui_export.arg";
     const std::string foreign = TempFolder() + "ostavel_ui_foreign.arg";
     DeleteFileA(file.c_str());
-    {
-        std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere\\Profiles\\X]\r\n@=\"x\"\r\n";
-        HANDLE handle = CreateFileA(foreign.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(handle);
-    }
-    ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiTest");
+    WriteTextFile(foreign, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Elsewhere\\Profiles\\X]\r\n@=\"x\"\r\n");
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
     ASSERT_TRUE(Start(run));
 
     Select(run, "Test");
@@ -366,13 +384,7 @@ TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     EXPECT_GT(GetFileSize(exported, nullptr), 100u);
     CloseHandle(exported);
 
-    Click(main_, IDC_IMPORT);
-    HWND open = run.WaitForWindow("Open");
-    ASSERT_TRUE(open);
-    TypeFileName(open, file);
-    Click(open, IDOK);
-    ASSERT_TRUE(WaitGone(open));
-    HWND dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    HWND dialog = ImportDialog(run, file);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(ItemText(dialog, IDC_NAME), "ostavel_ui_export");
     EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "test profile");
@@ -384,13 +396,7 @@ TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     EXPECT_EQ(Get("Test", nullptr), "test profile");
 
     // A file from another root imports nothing.
-    Click(main_, IDC_IMPORT);
-    open = run.WaitForWindow("Open");
-    ASSERT_TRUE(open);
-    TypeFileName(open, foreign);
-    Click(open, IDOK);
-    ASSERT_TRUE(WaitGone(open));
-    dialog = run.WaitForWindow(String(IDS_TITLE_IMPORT));
+    dialog = ImportDialog(run, foreign);
     ASSERT_TRUE(dialog);
     SetItemText(dialog, IDC_NAME, "Foreign");
     Click(dialog, IDOK);
@@ -398,6 +404,229 @@ TEST_F(OstavelProgram, ExportAndImportThroughTheFileDialogs) {
     EXPECT_FALSE(Get("Foreign", nullptr));
     DeleteFileA(file.c_str());
     DeleteFileA(foreign.c_str());
+}
+
+TEST_F(OstavelProgram, TheListKeepsItsOrderAndFollowsFailures) {
+    Put("Alpha", nullptr, "first");
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
+    ASSERT_TRUE(Start(run));
+    HWND list = GetDlgItem(main_, IDC_PROFILE_LIST);
+    ASSERT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Alpha", "Keep", "Test"}));
+
+    // A renamed entry keeps its place (and stays selected).
+    Select(run, "Alpha");
+    HWND dialog = NameDialog(run, IDC_RENAME, IDS_TITLE_RENAME, "Zulu", "first");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Zulu", "Keep", "Test"}));
+    EXPECT_EQ(testing::SelectedListItem(list), 0);
+    // A copy is appended; a deleted entry goes.
+    dialog = NameDialog(run, IDC_COPY, IDS_TITLE_COPY, "Beta", "");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Zulu", "Keep", "Test", "Beta"}));
+    Select(run, "Zulu");
+    Click(main_, IDC_DELETE);
+    EXPECT_EQ(Answer(run, IDYES), String(IDS_CONFIRM_DELETE));
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test", "Beta"}));
+
+    // Another program removes "Test" and adds "Extra"; copying the vanished
+    // profile fails, and the list then shows the registry as it is.
+    Select(run, "Test");
+    DeleteKeyTree(HKEY_CURRENT_USER, std::string(kRoot) + "\\Test");
+    Put("Extra", nullptr, "");
+    dialog = NameDialog(run, IDC_COPY, IDS_TITLE_COPY, "Gone", "");
+    ASSERT_TRUE(dialog && Done(dialog));
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Beta", "Extra"}));
+    EXPECT_FALSE(Get("Gone", nullptr));
+}
+
+TEST_F(OstavelProgram, ButtonsFollowTheRootAndTheSelection) {
+    // A root that names neither product: the start button stays disabled,
+    // and neither a double click nor the start command does anything.
+    const char kPlainProduct[] = "Software\\OstavelUiPlain";
+    const char kPlainRoot[] = "Software\\OstavelUiPlain\\Profiles";
+    DeleteKeyTree(HKEY_CURRENT_USER, kPlainProduct);
+    Put("Only", nullptr, "", kPlainRoot);
+    {
+        ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiPlain");
+        ASSERT_TRUE(Start(run));
+        EXPECT_EQ(testing::SelectedListItem(GetDlgItem(main_, IDC_PROFILE_LIST)), 0);
+        for (int id : {IDC_MAKE_CURRENT, IDC_COPY, IDC_RENAME, IDC_DELETE, IDC_EXPORT, IDC_IMPORT, IDC_NEW})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, id))) << id;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(main_, IDC_START_HOST)));
+        testing::DoubleClick(GetDlgItem(main_, IDC_PROFILE_LIST), 10, 6);
+        Click(main_, IDC_START_HOST);
+        Sleep(1500);
+        EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_});
+    }
+    // The same on a product's root: the double click starts the host (not
+    // found here, so the system's message says so).
+    {
+        ProgramRun run(DistFile("Ostavel.exe"), kArgument);
+        ASSERT_TRUE(Start(run));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, IDC_START_HOST)));
+        testing::DoubleClick(GetDlgItem(main_, IDC_PROFILE_LIST), 10, 6);
+        EXPECT_EQ(Answer(run, IDOK).rfind("vlt.exe :  ", 0), 0u);
+    }
+    // Without profiles nothing is selected: only import, new and the root remain.
+    DeleteKeyTree(HKEY_CURRENT_USER, std::string(kPlainRoot) + "\\Only");
+    {
+        ProgramRun run(DistFile("Ostavel.exe"), "OstavelUiPlain");
+        ASSERT_TRUE(Start(run));
+        for (int id : {IDC_MAKE_CURRENT, IDC_COPY, IDC_RENAME, IDC_DELETE, IDC_EXPORT, IDC_START_HOST})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(main_, id))) << id;
+        for (int id : {IDC_IMPORT, IDC_NEW, IDC_CHOOSE_ROOT}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, id))) << id;
+    }
+    DeleteKeyTree(HKEY_CURRENT_USER, kPlainProduct);
+}
+
+TEST_F(OstavelProgram, StartWithoutArgumentUsesTheDefaultRoot) {
+    const std::string path = String(IDS_DEFAULT_ROOT);
+    const std::string prefix = String(IDS_ROOT_PREFIX), suffix = String(IDS_ROOT_SUFFIX);
+    ASSERT_EQ(path.rfind(prefix, 0), 0u);
+    const std::string short_name = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const std::string product = path.substr(0, path.size() - suffix.size());
+    DeleteKeyTree(HKEY_CURRENT_USER, product);
+    {
+        // A missing default root is made, and shown.
+        ProgramRun run(DistFile("Ostavel.exe"), "");
+        ASSERT_TRUE(Start(run));
+        EXPECT_TRUE(OpenKey(HKEY_CURRENT_USER, path));
+        EXPECT_EQ(ItemText(main_, IDC_ROOT_LABEL), String(IDS_ROOT_LABEL) + short_name + "\n");
+        EXPECT_TRUE(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()).empty());
+    }
+    // The key in another letter case than the library's text: copying still
+    // works (the exported file names the key the registry's way).
+    DeleteKeyTree(HKEY_CURRENT_USER, product);
+    std::string upper = path;
+    for (std::size_t i = prefix.size(); i < upper.size(); ++i) upper[i] = static_cast<char>(toupper(upper[i]));
+    Put("Keep", nullptr, "", upper.c_str());
+    Put("Test\\Sub", "v", "1", upper.c_str());
+    Put("", nullptr, "Keep", upper.c_str());
+    {
+        ProgramRun run(DistFile("Ostavel.exe"), "");
+        ASSERT_TRUE(Start(run));
+        Select(run, "Test");
+        HWND dialog = NameDialog(run, IDC_COPY, IDS_TITLE_COPY, "Copied", "");
+        ASSERT_TRUE(dialog && Done(dialog));
+        support::unique_hkey copied = OpenKey(HKEY_CURRENT_USER, path + "\\Copied\\Sub");
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(ReadStringValue(copied.get(), "v"), "1");
+        EXPECT_EQ(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()),
+                  (std::vector<std::string>{"Keep", "Test", "Copied"}));
+
+        // A file that names the root as the registry spells it (as the
+        // registry editor writes the keys it lists) imports.
+        std::optional<std::string> spelled = ActualKeyPath(HKEY_CURRENT_USER, path);
+        ASSERT_TRUE(spelled);
+        ASSERT_NE(*spelled, path);
+        const std::string file = TempFolder() + "ostavel_ui_spelled.arg";
+        std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + *spelled + "\\Filed]\r\n@=\"filed\"\r\n";
+        WriteTextFile(file, text);
+        dialog = ImportDialog(run, file);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "filed");
+        Click(dialog, IDOK);
+        ASSERT_TRUE(Done(dialog));
+        DeleteFileA(file.c_str());
+        support::unique_hkey filed = OpenKey(HKEY_CURRENT_USER, path + "\\ostavel_ui_spelled");
+        ASSERT_TRUE(filed);
+        EXPECT_EQ(ReadStringValue(filed.get(), nullptr), "filed");
+    }
+    DeleteKeyTree(HKEY_CURRENT_USER, product);
+}
+
+TEST_F(OstavelProgram, RootDialogFallsBackToTheDefaultRoots) {
+    const std::string prefix = String(IDS_ROOT_PREFIX), suffix = String(IDS_ROOT_SUFFIX);
+    auto short_name = [&](const std::string& path) {
+        return path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    };
+    const std::string first = String(IDS_DEFAULT_ROOT), second = String(IDS_SECOND_DEFAULT_ROOT);
+    const std::string second_product = second.substr(0, second.size() - suffix.size());
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
+    ASSERT_TRUE(Start(run));
+    // No recent roots: the two defaults, each while it exists.
+    for (bool second_exists : {true, false}) {
+        if (second_exists)
+            ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, second));
+        else
+            DeleteKeyTree(HKEY_CURRENT_USER, second_product);
+        Click(main_, IDC_CHOOSE_ROOT);
+        HWND dialog = run.WaitForWindow("Profile Root");
+        ASSERT_TRUE(dialog);
+        std::vector<std::string> expected{short_name(first)};
+        if (second_exists) expected.push_back(short_name(second));
+        EXPECT_EQ(testing::ComboTexts(GetDlgItem(dialog, IDC_ROOT_COMBO)), expected);
+        EXPECT_EQ(ItemText(dialog, IDC_ROOT_COMBO), short_name(first));
+        Click(dialog, IDCANCEL);
+        ASSERT_TRUE(Done(dialog));
+    }
+}
+
+TEST_F(OstavelProgram, ImportOverAnExistingProfileAsksFirst) {
+    const std::string file = TempFolder() + "ostavel_ui_over.arg";
+    {
+        std::string text = std::string("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\") + kRoot +
+                           "\\Other]\r\n@=\"from the file\"\r\n\r\n[HKEY_CURRENT_USER\\" + kRoot +
+                           "\\Other\\Units]\r\n\"Length\"=\"mm\"\r\n";
+        WriteTextFile(file, text);
+    }
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
+    ASSERT_TRUE(Start(run));
+    for (int answer : {IDNO, IDYES}) {
+        HWND dialog = ImportDialog(run, file);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(ItemText(dialog, IDC_DESCRIPTION_EDIT), "from the file");
+        SetItemText(dialog, IDC_NAME, "test");
+        Click(dialog, IDOK);
+        HWND box = run.WaitForWindow(String(IDS_PROGRAM_TITLE), {main_});
+        ASSERT_TRUE(box);
+        EXPECT_EQ(MessageText(box), Filled(IDS_CONFIRM_OVERWRITE, "test"));
+        EXPECT_EQ(GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "No is the default";
+        Click(box, answer);
+        ASSERT_TRUE(Done(box));
+        ASSERT_TRUE(Done(dialog));
+        if (answer == IDNO) {
+            EXPECT_EQ(Get("Test", nullptr), "test profile");
+            EXPECT_FALSE(Get("Test\\Units", "Length"));
+        }
+    }
+    // Written over the profile, which keeps its own keys besides.
+    EXPECT_EQ(Get("Test\\Units", "Length"), "mm");
+    EXPECT_EQ(Get("Test\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(Get("Test", nullptr), "from the file");
+    EXPECT_EQ(testing::ListTexts(GetDlgItem(main_, IDC_PROFILE_LIST), run.id()),
+              (std::vector<std::string>{"Keep", "Test"}));
+    DeleteFileA(file.c_str());
+}
+
+TEST_F(OstavelProgram, AFailedHostStartIsToldOnce) {
+    // A "vlt.exe" beside the program that is no program: found, but the
+    // shell cannot start it, and says so itself.
+    const std::string folder = TempFolder() + "ostavel_bad_host";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = folder + "\\Ostavel.exe";
+    ASSERT_TRUE(CopyFileA(DistFile("Ostavel.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(DistFile("KaltremRes.dll").c_str(), (folder + "\\KaltremRes.dll").c_str(), FALSE));
+    WriteTextFile(folder + "\\vlt.exe", "not a program");
+    {
+        ProgramRun run(program, kArgument);
+        ASSERT_TRUE(Start(run));
+        Select(run, "Test");
+        Click(main_, IDC_START_HOST);
+        std::vector<HWND> boxes;
+        for (int i = 0; i < 100 && boxes.empty(); ++i) {
+            Sleep(50);
+            for (HWND window : run.VisibleWindows())
+                if (window != main_) boxes.push_back(window);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        Click(boxes[0], IDOK);
+        ASSERT_TRUE(WaitGone(boxes[0]));
+        Sleep(1000);
+        EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_}) << "a second box followed";
+    }
+    for (const char* name : {"\\Ostavel.exe", "\\KaltremRes.dll", "\\vlt.exe"}) DeleteFileA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(OstavelProgram, MissingResourceLibraryEndsWithAMessage) {

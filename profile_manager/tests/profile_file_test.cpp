@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ostavel {
 namespace {
@@ -48,6 +49,12 @@ TEST(OstavelProfileRewrite, AnsiLines) {
         {"subkey line", "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\A\\Sub\\Deep]\r\n",
          "[HKEY_CURRENT_USER\\Software\\V\\Profiles\\Bee\\Sub\\Deep]\r\n"},
         {"value holding the path", "\"Where\"=Software\\V\\Profiles\\A\\x\n", "\"Where\"=Software\\V\\Profiles\\Bee\\x\n"},
+        {"stored path in a quoted value, backslashes doubled",
+         "\"Where\"=\"Software\\\\V\\\\Profiles\\\\A\\\\x\"\r\n",
+         "\"Where\"=\"Software\\\\V\\\\Profiles\\\\Bee\\\\x\"\r\n"},
+        {"the first of either form only",
+         "\"W\"=\"Software\\\\V\\\\Profiles\\\\A Software\\V\\Profiles\\A\"\n",
+         "\"W\"=\"Software\\\\V\\\\Profiles\\\\Bee Software\\V\\Profiles\\A\"\n"},
         {"only the first occurrence", "Software\\V\\Profiles\\A Software\\V\\Profiles\\A\n",
          "Software\\V\\Profiles\\Bee Software\\V\\Profiles\\A\n"},
         {"case-sensitive", "[HKEY_CURRENT_USER\\software\\v\\profiles\\a]\n", "[HKEY_CURRENT_USER\\software\\v\\profiles\\a]\n"},
@@ -102,6 +109,83 @@ TEST(OstavelProfileRewrite, ImportKeepsOnlyTheProfilesKeys) {
     RewriteProfileText(wide_source, wide_sink, "S\\P\\A", "S\\P\\C", kCodec, KeySelection::OldKeyOnly);
     EXPECT_EQ(wide_sink.text, Utf16(u"[HKEY_CURRENT_USER\\S\\P\\C]\r\n@=\"a\"\r\n"));
     EXPECT_EQ(Rewrite(head + others, "S\\P\\Z", "S\\P\\New"), head + others);
+}
+
+TEST(OstavelProfileRewrite, ImportKeepsEveryLineOfAMultiLineText) {
+    // A text with line breaks runs over several lines; one of them begins
+    // with "[" and is no key line, and the profile's later values follow it.
+    const std::string own = "[HKEY_CURRENT_USER\\S\\P\\A]\r\n"
+                            "@=\"notes\r\n[first section]\r\n[HKEY_CURRENT_USER but not a key\r\nend\"\r\n"
+                            "\"v\"=\"kept\"\r\n"
+                            "\"Quoted \\\"name\\\"\"=\"two\r\n[lines]\"\r\n"
+                            "\"w\"=\"kept too\"\r\n\r\n";
+    const std::string other = "[HKEY_CURRENT_USER\\S\\P\\B]\r\n\"v\"=\"open\r\n[more]\r\n";
+    // An unclosed text ends at a line that reads as a key line; the other
+    // profile's lines stay out.
+    const std::string then = "[HKEY_LOCAL_MACHINE\\S\\P\\A]\r\n\"x\"=\"1\"\r\n[HKCU\\S\\P\\A\\Sub]\r\n\"y\"=\"2\"\r\n";
+    const std::string file = "REGEDIT4\r\n\r\n" + own + other + then;
+    MemoryByteSource source(file);
+    StringByteSink sink;
+    RewriteProfileText(source, sink, "S\\P\\A", "S\\P\\N", kCodec, KeySelection::OldKeyOnly);
+    std::string expected = "REGEDIT4\r\n\r\n" + own + "[HKCU\\S\\P\\N\\Sub]\r\n\"y\"=\"2\"\r\n";
+    expected.replace(expected.find("S\\P\\A"), 5, "S\\P\\N");
+    EXPECT_EQ(sink.text, expected);
+
+    // The description of such a text keeps its "[" lines too.
+    ProfileFileHeader header = Header(
+        "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\Survey]\r\n@=\"one\r\n[two]\r\nthree\"\r\n");
+    EXPECT_EQ(header.description, "one\r\n[two]\r\nthree");
+}
+
+// A two-byte code page in the manner of the Japanese one: lead bytes
+// 0x81-0x9F and 0xE0-0xFC; the trail byte may be 0x5C or an ASCII letter.
+TextCodec TwoByteCodec() {
+    TextCodec codec = TextCodec::Latin1();
+    codec.is_lead_byte = [](unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    return codec;
+}
+
+TEST(OstavelTwoByteCodePage, KeyPathsAreTakenACharacterAtATime) {
+    const TextCodec two_byte = TwoByteCodec();
+    const LeadBytes& lead = two_byte.is_lead_byte;
+    // "\x95\x5C" is one character whose second byte is the code of a backslash.
+    EXPECT_EQ(SplitKeyPath("Software\\\x95\x5C\\Profiles", lead),
+              (std::vector<std::string>{"Software", "\x95\x5C", "Profiles"}));
+    EXPECT_EQ(SplitKeyPath("Software\\\x95\x5C\\Profiles", nullptr),
+              (std::vector<std::string>{"Software", "\x95", "", "Profiles"}));
+    auto backslash = [](char c) { return c == '\\'; };
+    EXPECT_EQ(TrimRight("Product\x95\x5C\\\\", backslash, lead), "Product\x95\x5C");
+    EXPECT_EQ(TrimLeft("\\\x95\x5C", backslash, lead), "\x95\x5C");
+    EXPECT_EQ(SlashesToBackslashes("a/\x95/b", lead), "a\\\x95/b");
+    EXPECT_TRUE(IsCharacterStart("\x95\x5CProfiles", 0, lead));
+    EXPECT_FALSE(IsCharacterStart("\x95\x5CProfiles", 1, lead));
+    EXPECT_TRUE(IsCharacterStart("\x95\x5CProfiles", 2, lead));
+    EXPECT_EQ(DoubleBackslashes<char>("R\\\x95\x5C", lead), "R\\\\\x95\x5C");
+
+    // The rewrite's search: the path's bytes standing across a character are no occurrence.
+    const std::string across = "[HKEY_CURRENT_USER\\Q\\\x95S\\P\\A]\r\n";
+    MemoryByteSource source(across);
+    StringByteSink sink;
+    RewriteOutcome outcome = RewriteProfileText(source, sink, "S\\P\\A", "S\\P\\B", two_byte);
+    EXPECT_EQ(sink.text, across);
+    EXPECT_EQ(outcome.replaced_lines, 0u);
+    // A profile named by a character ending in 0x5C, in a key line and as a stored path.
+    const std::string named = "[HKEY_CURRENT_USER\\R\\\x95\x5C\\Sub]\r\n\"p\"=\"R\\\\\x95\x5C\\\\Sub\"\r\n";
+    MemoryByteSource named_source(named);
+    StringByteSink named_sink;
+    RewriteProfileText(named_source, named_sink, "R\\\x95\x5C", "R\\N", two_byte);
+    EXPECT_EQ(named_sink.text, "[HKEY_CURRENT_USER\\R\\N\\Sub]\r\n\"p\"=\"R\\\\N\\\\Sub\"\r\n");
+}
+
+TEST(OstavelTwoByteCodePage, ProfileNameAndDescription) {
+    const std::string key = "[HKEY_CURRENT_USER\\Software\\Veltrana\\Demo\\Profiles\\\x95\x5C]\r\n";
+    const std::string file = key + "@=\"\x95\x5C\"\r\n\"v\"=\"1\"\r\n";
+    MemoryByteSource source(file);
+    ProfileFileHeader header = ReadProfileHeaderText(source, kRoot, TwoByteCodec());
+    EXPECT_TRUE(header.found);
+    EXPECT_EQ(header.name, "\x95\x5C");
+    EXPECT_EQ(header.description, "\x95\x5C");
+    EXPECT_EQ(UnescapeDescription("\x95\x5Cn \\n", TwoByteCodec().is_lead_byte), "\x95\x5Cn \n");
 }
 
 TEST(OstavelProfileRewrite, Utf16StaysUtf16) {

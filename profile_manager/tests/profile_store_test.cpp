@@ -2,6 +2,7 @@
 #include "profile_manager/store/profile_store.h"
 #include "profile_manager/store/profile_names.h"
 #include "profile_manager/store/registry_keys.h"
+#include "profile_manager/store/system_services.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +187,10 @@ TEST_F(OstavelProfileStore, CopyRewritesEveryKeyOfTheSubtree) {
     EXPECT_EQ(Get("Source", nullptr), "source text");
     EXPECT_EQ(Get("Target\\Settings\\Colors\\Dark", "Back"), "0");
     EXPECT_EQ(Get("Target", "Empty"), "");
-    // The registry editor escapes backslashes inside values, so a stored path
-    // is copied as it is.
-    EXPECT_EQ(Get("Target\\Settings", "Path"), std::string(kRoot) + "\\Source\\Settings");
+    // A stored path of the source, which the registry editor writes with its
+    // backslashes doubled, points at the copy.
+    EXPECT_EQ(Get("Target\\Settings", "Path"), std::string(kRoot) + "\\Target\\Settings");
+    EXPECT_EQ(Get("Source\\Settings", "Path"), std::string(kRoot) + "\\Source\\Settings");
     {
         support::unique_hkey k = OpenKey(HKEY_CURRENT_USER, std::string(kRoot) + "\\Target\\Settings");
         wchar_t text[32] = {};
@@ -254,6 +256,66 @@ TEST_F(OstavelProfileStore, RenameKeepsTheCurrentProfileAndLetterCase) {
     // The same name only changes the description.
     ASSERT_TRUE(store_.RenameProfile("Other", "Other", std::string("described")));
     EXPECT_EQ(Get("Other", nullptr), "described");
+}
+
+TEST_F(OstavelProfileStore, FailedCaseOnlyRenamePutsTheOldNameBack) {
+    Put("Keep", nullptr, "");
+    Put("Test\\Sub", "v", "1");
+    Put("Test", nullptr, "old text");
+    ASSERT_TRUE(store_.SetCurrentProfile("Test"));
+    // The registry editor starts for the first step (export, import) and
+    // then fails to start for the second step's import.
+    int runs = 0;
+    store_.UseRegistryEditor([&](const std::string& parameters) {
+        ++runs;
+        return runs != 4 && RunRegistryEditor(parameters, {});
+    });
+    EXPECT_FALSE(store_.RenameProfile("Test", "TEST", std::string("new text")));
+    EXPECT_GT(runs, 4) << "the old name is put back through the registry editor";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Keep", "Test"}));
+    EXPECT_EQ(Get("Test\\Sub", "v"), "1");
+    EXPECT_EQ(Get("Test", nullptr), "old text");
+    std::string current;
+    ASSERT_TRUE(store_.GetCurrentProfile(current));
+    EXPECT_EQ(current, "Test");
+}
+
+// The names of the profile store's temporary files ("prf....tmp") now in the temporary folder.
+std::vector<std::string> TemporaryFiles() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(folder) + "prf*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(OstavelProfileStore, TemporaryFilesAreRemovedAfterUse) {
+    Put("Keep", nullptr, "");
+    ASSERT_TRUE(store_.SetCurrentProfile("Keep"));
+    Put("Source\\Sub", "v", "1");
+    const std::vector<std::string> before = TemporaryFiles();
+    ASSERT_TRUE(store_.CopyProfile("Source", "Copied", std::nullopt));
+    EXPECT_EQ(TemporaryFiles(), before) << "copy";
+    ASSERT_TRUE(store_.RenameProfile("Copied", "Renamed", std::nullopt));
+    EXPECT_EQ(TemporaryFiles(), before) << "rename";
+    ASSERT_TRUE(store_.RenameProfile("Renamed", "RENAMED", std::nullopt));
+    EXPECT_EQ(TemporaryFiles(), before) << "case-only rename";
+    std::string file = TempPath("ostavel_temporary.arg");
+    ASSERT_TRUE(store_.ExportProfile("Source", file));
+    ASSERT_TRUE(store_.ImportProfile(file, "Imported"));
+    EXPECT_EQ(TemporaryFiles(), before) << "import";
+    // A failing import (the editor does not start) leaves none behind either.
+    store_.UseRegistryEditor([](const std::string&) { return false; });
+    EXPECT_FALSE(store_.ImportProfile(file, "Imported2"));
+    EXPECT_FALSE(store_.CopyProfile("Source", "Copied2", std::nullopt));
+    EXPECT_EQ(TemporaryFiles(), before) << "failures";
+    EXPECT_EQ(Get("Imported\\Sub", "v"), "1");
 }
 
 TEST_F(OstavelProfileStore, ExportAndImportUnderAnotherName) {

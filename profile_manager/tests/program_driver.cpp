@@ -1,5 +1,7 @@
 #include "profile_manager/tests/program_driver.h"
 
+#include "support/win/text_encoding.h"
+
 #include <commctrl.h>
 
 namespace ostavel::testing {
@@ -34,7 +36,7 @@ private:
 
 struct WindowSearch {
     DWORD process_id;
-    const std::string* title;
+    const std::string* title;  // any title when null
     std::vector<HWND> found;
 };
 
@@ -42,7 +44,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<WindowSearch*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->process_id && IsWindowVisible(window) && Text(window) == *search->title)
+    if (owner == search->process_id && IsWindowVisible(window) && (!search->title || Text(window) == *search->title))
         search->found.push_back(window);
     return TRUE;
 }
@@ -104,6 +106,12 @@ std::vector<HWND> ProgramRun::Windows(const std::string& title) const {
     return search.found;
 }
 
+std::vector<HWND> ProgramRun::VisibleWindows() const {
+    WindowSearch search{id_, nullptr, {}};
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND ProgramRun::WaitForWindow(const std::string& title, const std::vector<HWND>& skip, DWORD milliseconds) const {
     DWORD start = GetTickCount();
     do {
@@ -153,6 +161,28 @@ int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITE
 
 int SelectedListItem(HWND list) {
     return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void DoubleClick(HWND list, int x, int y) {
+    LPARAM point = MAKELPARAM(x, y);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageA(list, WM_LBUTTONUP, 0, point);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    PostMessageA(list, WM_LBUTTONUP, 0, point);
+}
+
+std::vector<std::string> ComboTexts(HWND combo) {
+    std::vector<std::string> texts;
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutA(combo, CB_GETCOUNT, 0, 0, SMTO_BLOCK, 5000, &count)) return texts;
+    // Asked for in UTF-16: Wine hands a combo box's text to another process as UTF-16 even when asked in ANSI.
+    for (int index = 0; index < static_cast<int>(count); ++index) {
+        wchar_t text[1024] = {};
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+        texts.push_back(support::wide_to_ansi(text));
+    }
+    return texts;
 }
 
 std::vector<std::string> ListTexts(HWND list, DWORD process_id) {

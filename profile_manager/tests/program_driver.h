@@ -29,6 +29,8 @@ public:
     // other than those in `skip`; null when none shows within the time.
     HWND WaitForWindow(const std::string& title, const std::vector<HWND>& skip = {}, DWORD milliseconds = 10000) const;
     std::vector<HWND> Windows(const std::string& title) const;
+    // Every visible top-level window of this process.
+    std::vector<HWND> VisibleWindows() const;
 
 private:
     support::unique_handle_t process_;
@@ -51,5 +53,10 @@ int ListCount(HWND list);
 std::vector<std::string> ListTexts(HWND list, DWORD process_id);
 bool SelectListItem(HWND list, DWORD process_id, int index);
 int SelectedListItem(HWND list);
+// Double-clicks the list at a point of its client area.
+void DoubleClick(HWND list, int x, int y);
+
+// The entries of a combo box's list.
+std::vector<std::string> ComboTexts(HWND combo);
 
 }  // namespace ostavel::testing

@@ -104,6 +104,26 @@ TEST(OstavelHyperLinkStatic, ColoursUnderlineSizeAndTimer) {
     DestroyWindow(control);
 }
 
+TEST(OstavelHyperLinkStatic, ToolTipGoesWithItsDialog) {
+    // The tool tip belongs to the link's parent window, which destroys it
+    // with itself; the link must not destroy it again afterwards.
+    HyperLinkStatic link;
+    HWND tooltip = nullptr;
+    {
+        support::testing::TestWindow parent(300, 80, [](HDC, const RECT&) {});
+        ASSERT_TRUE(parent.created());
+        HWND control = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 20, parent.hwnd(),
+                                       nullptr, nullptr, nullptr);
+        ASSERT_TRUE(control);
+        link.Attach(control, "https://www.veltrana.example/");
+        tooltip = link.tooltip();
+        ASSERT_TRUE(tooltip && IsWindow(tooltip));
+        EXPECT_EQ(GetWindow(tooltip, GW_OWNER), parent.hwnd());
+    }
+    EXPECT_FALSE(IsWindow(tooltip));
+    EXPECT_EQ(link.tooltip(), nullptr);
+}
+
 TEST(OstavelNameRules, ForbiddenCharacters) {
     const std::string forbidden = "&@*?^:;.,\"\\|/!~`'$%(){}[]+=";
     EXPECT_EQ(forbidden.size(), 27u);

@@ -17,6 +17,7 @@ HyperLinkStatic::~HyperLinkStatic() {
         KillTimer(control_, kHoverTimer);
         RemoveWindowSubclass(control_, &HyperLinkStatic::SubclassProcedure, kSubclassId);
     }
+    if (tooltip_) DestroyWindow(tooltip_);
     if (hand_owned_ && hand_) DestroyCursor(hand_);
 }
 
@@ -36,17 +37,18 @@ void HyperLinkStatic::Attach(HWND control, const std::string& address) {
     }
     FitToText();
 
-    tooltip_.reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(control_), nullptr,
-                                   nullptr, nullptr));
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetParent(control_), nullptr, nullptr,
+                               nullptr);
     if (tooltip_) {
+        SetWindowSubclass(tooltip_, &HyperLinkStatic::TooltipProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
         TOOLINFOA tool{};
         tool.cbSize = TTTOOLINFOA_V1_SIZE;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = GetParent(control_);
         tool.uId = reinterpret_cast<UINT_PTR>(control_);
         tool.lpszText = address_.data();
-        SendMessageA(tooltip_.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
     SetWindowSubclass(control_, &HyperLinkStatic::SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -157,6 +159,17 @@ LRESULT HyperLinkStatic::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     default: break;
     }
     return DefSubclassProc(control_, message, wparam, lparam);
+}
+
+// The owner window destroys its tool tip before its children: the link
+// learns of it here, so that it never destroys the tool tip a second time.
+LRESULT CALLBACK HyperLinkStatic::TooltipProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                                   UINT_PTR, DWORD_PTR self) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &HyperLinkStatic::TooltipProcedure, kSubclassId);
+        reinterpret_cast<HyperLinkStatic*>(self)->tooltip_ = nullptr;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK HyperLinkStatic::SubclassProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,

@@ -22,6 +22,8 @@ public:
     void Attach(HWND control, const std::string& address);
     void SetVisited(bool visited);
     bool hovering() const { return hovering_; }
+    // The address's tool tip; null once it is gone (with the dialog that owns it).
+    HWND tooltip() const { return tooltip_; }
 
     static constexpr COLORREF kNormalColor = RGB(0, 0, 238);
     static constexpr COLORREF kVisitedColor = RGB(85, 26, 139);
@@ -30,6 +32,8 @@ public:
 private:
     static LRESULT CALLBACK SubclassProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                               UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK TooltipProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                             UINT_PTR id, DWORD_PTR self);
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void Paint();
     void FitToText();
@@ -37,7 +41,9 @@ private:
     void LoadHandCursor();
 
     HWND control_ = nullptr;
-    support::unique_hwnd tooltip_;
+    // Owned by the dialog, which destroys it with itself; the link destroys
+    // it only while it is still there.
+    HWND tooltip_ = nullptr;
     support::unique_hfont underlined_;
     HCURSOR hand_ = nullptr;
     bool hand_owned_ = false;  // a copy taken from another module, destroyed with the link

@@ -95,6 +95,49 @@ void MainWindow::RefreshAll(const std::string& select_name) {
     UpdateButtons();
 }
 
+void MainWindow::ShowChangedList(const std::string& select_name) {
+    RefillList(select_name);
+    UpdateLabel();
+    ShowDescription();
+    UpdateButtons();
+}
+
+void MainWindow::ShowRegistryAsItIs() {
+    std::vector<std::string> registry;
+    store_.ListProfiles(registry);
+    std::vector<std::string> names;
+    for (const std::string& listed : names_)
+        for (const std::string& name : registry)
+            if (SameName(listed, name)) names.push_back(name);
+    for (const std::string& name : registry) {
+        bool listed = false;
+        for (const std::string& kept : names) listed = listed || SameName(kept, name);
+        if (!listed) names.push_back(name);
+    }
+    std::optional<std::string> selected = SelectedName();
+    names_ = std::move(names);
+    ShowChangedList(selected.value_or(std::string()));
+}
+
+void MainWindow::PutName(const std::string& name, bool replaced) {
+    // The registry's spelling, which exported files use for the key.
+    std::string spelled = store_.SpelledName(name);
+    if (spelled.empty()) spelled = name;
+    if (replaced)
+        for (std::string& listed : names_)
+            if (SameName(listed, name)) {
+                listed = spelled;
+                return;
+            }
+    names_.push_back(spelled);
+}
+
+void MainWindow::RemoveName(const std::string& name) {
+    names_.erase(std::remove_if(names_.begin(), names_.end(),
+                                [&](const std::string& listed) { return SameName(listed, name); }),
+                 names_.end());
+}
+
 void MainWindow::RefillList(const std::string& select_name) {
     HWND list = Item(IDC_PROFILE_LIST);
     int previous = ListView_GetNextItem(list, -1, LVNI_SELECTED);

@@ -27,6 +27,15 @@ private:
 
     // Views of the store.
     void RefreshAll(const std::string& select_name = {});
+    // After a change: the list as edited, shown with the label and description.
+    void ShowChangedList(const std::string& select_name);
+    // After a failed change: the registry's profiles as they now are, in the
+    // list's order as far as they were listed.
+    void ShowRegistryAsItIs();
+    // The entry equal to `name` takes the registry's spelling of it when a
+    // profile was replaced; otherwise the name is appended.
+    void PutName(const std::string& name, bool replaced);
+    void RemoveName(const std::string& name);
     void RefillList(const std::string& select_name = {});
     void UpdateLabel();
     void ShowDescription();

@@ -8,6 +8,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ostavel::ui {
@@ -57,14 +58,20 @@ void MainWindow::NewProfile() {
     NameDialog dialog(Resources::String(IDS_TITLE_NEW), {}, {});
     if (!dialog.Run(window())) return;
     const std::string& name = dialog.name();
-    if (store_.ProfileExists(name)) {
+    bool exists = store_.ProfileExists(name);
+    if (exists) {
         if (IsCurrentProfile(name)) {
             Resources::Message(window(), Resources::String(IDS_CURRENT_NOT_CHANGEABLE), MB_ICONEXCLAMATION);
             return;
         }
         if (!ConfirmOverwrite(name, MB_DEFBUTTON1)) return;
     }
-    if (store_.CreateProfile(name, dialog.description())) RefreshAll(name);
+    if (!store_.CreateProfile(name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
+    PutName(name, exists);
+    ShowChangedList(name);
 }
 
 void MainWindow::CopySelected() {
@@ -73,8 +80,14 @@ void MainWindow::CopySelected() {
     NameDialog dialog(Resources::String(IDS_TITLE_COPY), {}, {});
     if (!dialog.Run(window())) return;
     const std::string& name = dialog.name();
-    if (store_.ProfileExists(name) && !ConfirmOverwrite(name, MB_DEFBUTTON1)) return;
-    if (store_.CopyProfile(*source, name, dialog.description())) RefreshAll(name);
+    bool exists = store_.ProfileExists(name);
+    if (exists && !ConfirmOverwrite(name, MB_DEFBUTTON1)) return;
+    if (!store_.CopyProfile(*source, name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
+    PutName(name, exists);
+    ShowChangedList(name);
 }
 
 void MainWindow::RenameSelected() {
@@ -90,8 +103,23 @@ void MainWindow::RenameSelected() {
         ShowDescription();
         return;
     }
+    // A name that differs only in letter case is the same profile: nothing
+    // else is replaced, and the entry keeps its place.
+    bool replaces_other = store_.ProfileExists(name) && !SameName(name, *old_name);
     if (store_.ProfileExists(name) && !ConfirmOverwrite(name, MB_DEFBUTTON2)) return;
-    if (store_.RenameProfile(*old_name, name, dialog.description())) RefreshAll(name);
+    if (!store_.RenameProfile(*old_name, name, dialog.description())) {
+        ShowRegistryAsItIs();
+        return;
+    }
+    if (replaces_other) {
+        RemoveName(*old_name);
+        PutName(name, true);
+    } else {
+        std::string spelled = store_.SpelledName(name);
+        for (std::string& listed : names_)
+            if (SameName(listed, *old_name)) listed = spelled.empty() ? name : spelled;
+    }
+    ShowChangedList(name);
 }
 
 void MainWindow::DeleteSelected() {
@@ -105,7 +133,12 @@ void MainWindow::DeleteSelected() {
     if (Resources::Message(window(), Resources::String(IDS_CONFIRM_DELETE), MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) !=
         IDYES)
         return;
-    if (store_.DeleteProfile(*name)) RefreshAll();
+    if (!store_.DeleteProfile(*name)) {
+        ShowRegistryAsItIs();
+        return;
+    }
+    RemoveName(*name);
+    ShowChangedList({});
 }
 
 void MainWindow::MakeSelectedCurrent() {
@@ -130,12 +163,15 @@ void MainWindow::ImportFile() {
     NameDialog dialog(Resources::String(IDS_TITLE_IMPORT), FileTitle(path), description);
     if (!dialog.Run(window())) return;
     const std::string& name = dialog.name();
-    if (store_.ProfileExists(name) && !ConfirmOverwrite(name, MB_DEFBUTTON2)) return;
+    bool exists = store_.ProfileExists(name);
+    if (exists && !ConfirmOverwrite(name, MB_DEFBUTTON2)) return;
     if (store_.ImportProfile(path, name) && store_.SetDescription(name, dialog.description())) {
-        RefreshAll(name);
+        PutName(name, exists);
+        ShowChangedList(name);
         return;
     }
     Resources::Message(window(), Resources::String(IDS_IMPORT_FAILED), MB_ICONEXCLAMATION);
+    ShowRegistryAsItIs();
 }
 
 void MainWindow::ChooseRoot() {

@@ -1,6 +1,5 @@
 #include "thumbnail/extractor/extraction.h"
 
-#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -44,16 +43,17 @@ std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::str
 
 HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) return nullptr;
-    std::lock_guard turn(extraction_turns);
     HBITMAP picture = nullptr;
     try {
+        // Taking the turn may raise too (a lock the system cannot give).
+        std::lock_guard turn(extraction_turns);
         PreviewServices services;
         LibrarySession session(services);
         const std::vector<std::uint8_t> preview = read_preview(services, path);
         picture = make_preview_picture(preview, width, height);
     } catch (const OdError&) {
         picture = nullptr;
-    } catch (const std::exception&) {
+    } catch (...) {
         // Out of memory, or anything else the standard library raises: nothing may
         // leave the server through the shell's call.
         picture = nullptr;

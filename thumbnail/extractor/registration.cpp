@@ -2,11 +2,14 @@
 
 #include <oleauto.h>
 
+#include <cstring>
+
 #include "support/win/text_encoding.h"
 #include "support/win/unique_handle.h"
 
 namespace vespari {
 namespace {
+
 
 #define VESPARI_CLSID "{22C88570-8419-4CD6-B37A-5350D847AAF0}"
 #define VESPARI_LIBID "{4C207FB9-04D1-422A-9157-D7858EAE8D83}"
@@ -59,6 +62,20 @@ bool key_is_empty(const char* path) {
     return subkeys == 0 && values == 0;
 }
 
+// Whether the ".dwg" image handler still names this server's class (a missing
+// key counts as ours: there is nothing of another product's to keep).
+bool handler_is_ours() {
+    support::unique_hkey key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, IMAGE_HANDLER_KEY, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+        return true;
+    char value[64] = {};
+    DWORD size = sizeof(value) - 1, type = 0;
+    if (RegQueryValueExA(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    return lstrcmpiA(value, VESPARI_CLSID) == 0;
+}
+
 HRESULT register_type_library(const std::string& module_path) {
     std::wstring path = support::ansi_to_wide(module_path);
     support::com_ptr<ITypeLib> library;
@@ -66,13 +83,7 @@ HRESULT register_type_library(const std::string& module_path) {
     return RegisterTypeLib(library.get(), path.data(), nullptr);
 }
 
-}  // namespace
-
-std::span<const RegistryRow> registration_rows() { return kRows; }
-std::span<const char* const> removed_keys() { return kRemovedKeys; }
-std::span<const char* const> parents_removed_when_empty() { return kParentsWhenEmpty; }
-
-HRESULT register_server(const std::string& module_path) {
+HRESULT register_rows(const std::string& module_path) {
     if (module_path.empty()) return E_UNEXPECTED;
     for (const RegistryRow& row : kRows) {
         if (LSTATUS status = write_row(row, module_path); status != ERROR_SUCCESS) {
@@ -87,9 +98,28 @@ HRESULT register_server(const std::string& module_path) {
     return S_OK;
 }
 
-HRESULT unregister_server() {
+}  // namespace
+
+std::span<const RegistryRow> registration_rows() { return kRows; }
+std::span<const char* const> removed_keys() { return kRemovedKeys; }
+std::span<const char* const> parents_removed_when_empty() { return kParentsWhenEmpty; }
+
+HRESULT register_server(const std::string& module_path) noexcept {
+    try {
+        return register_rows(module_path);
+    } catch (...) {
+        // The texts written are made on the way: an allocation that fails
+        // must not leave the server through regsvr32's call.
+        unregister_server();
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT unregister_server() noexcept {
     HRESULT result = S_OK;
     for (const char* key : kRemovedKeys) {
+        // The file type's handler may since have been given to another product.
+        if (std::strcmp(key, IMAGE_HANDLER_KEY) == 0 && !handler_is_ours()) continue;
         const LSTATUS status = RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
         // What is not there is already removed.
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) result = HRESULT_FROM_WIN32(status);

@@ -21,7 +21,10 @@ std::span<const char* const> removed_keys();
 // Parents of removed keys, removed too when nothing else is left in them.
 std::span<const char* const> parents_removed_when_empty();
 
-HRESULT register_server(const std::string& module_path);
-HRESULT unregister_server();
+// Neither lets an exception out: both stand behind the server's exports.
+HRESULT register_server(const std::string& module_path) noexcept;
+// Removes what registration wrote; the ".dwg" image handler only while it
+// still names this server's class.
+HRESULT unregister_server() noexcept;
 
 }  // namespace vespari

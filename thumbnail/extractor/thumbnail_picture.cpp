@@ -65,8 +65,11 @@ HBITMAP make_preview_picture(std::span<const std::uint8_t> plain_dib, int width,
 
     const int x0 = (layout.width - width) / 2;
     const int y0 = (layout.height - height) / 2;
-    StretchDIBits(picture.dc.get(), 0, 0, width, height, x0, y0, width, height, dib.data() + pixel_offset,
-                  reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY);
+    // A copy the system refuses (a header it will not take) shows no preview:
+    // the caller gives the substitute picture instead of white with a bar.
+    if (StretchDIBits(picture.dc.get(), 0, 0, width, height, x0, y0, width, height, dib.data() + pixel_offset,
+                      reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY) == 0)
+        return nullptr;
     draw_bar(picture.dc.get(), width, height - kPreviewBarRows, height);
     return picture.finish();
 }

@@ -26,6 +26,12 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
 
 STDAPI DllCanUnloadNow() { return vespari::module_lock_count() == 0 ? S_OK : S_FALSE; }
 
-STDAPI DllRegisterServer() { return vespari::register_server(vespari::module_path()); }
+STDAPI DllRegisterServer() {
+    try {
+        return vespari::register_server(vespari::module_path());
+    } catch (...) {
+        return E_OUTOFMEMORY;  // the module's path could not be held
+    }
+}
 
 STDAPI DllUnregisterServer() { return vespari::unregister_server(); }

@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "support/win/text_encoding.h"
 #include "thumbnail/extractor/extraction.h"
@@ -14,6 +16,25 @@ namespace {
 HRESULT not_implemented(const char* method) {
     MessageBoxA(nullptr, method, nullptr, MB_OK);
     return E_NOTIMPL;
+}
+
+// The drawing library opens files by ANSI name, which the system limits to
+// MAX_PATH characters and to the ANSI code page. A name beyond either is
+// given in its short form, when the file system has one.
+std::string openable_path(const std::wstring& path) {
+    std::string ansi = support::wide_to_ansi(path);
+    if (ansi.size() < MAX_PATH && support::ansi_to_wide(ansi) == path) return ansi;
+    // Long names reach the wide calls behind this prefix.
+    std::wstring full = path;
+    if (full.size() >= MAX_PATH && full.size() > 2 && full[1] == L':' && full.compare(0, 4, L"\\\\?\\") != 0)
+        full = L"\\\\?\\" + full;
+    std::vector<wchar_t> buffer(full.size() + 1);
+    DWORD length = GetShortPathNameW(full.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return ansi;
+    std::wstring short_path(buffer.data(), length);
+    if (short_path.compare(0, 4, L"\\\\?\\") == 0) short_path.erase(0, 4);
+    std::string short_ansi = support::wide_to_ansi(short_path);
+    return short_ansi.size() < MAX_PATH ? short_ansi : ansi;
 }
 
 }  // namespace
@@ -54,8 +75,8 @@ IFACEMETHODIMP VespariExtractor::GetCurFile(LPOLESTR*) { return not_implemented(
 IFACEMETHODIMP VespariExtractor::Load(LPCOLESTR file_name, DWORD) {
     if (!file_name) return E_INVALIDARG;
     try {
-        path_ = support::wide_to_ansi(file_name);
-    } catch (const std::bad_alloc&) {
+        path_ = openable_path(file_name);
+    } catch (...) {
         return E_OUTOFMEMORY;  // nothing may leave the server through the shell's call
     }
     return S_OK;

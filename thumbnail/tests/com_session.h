@@ -31,11 +31,13 @@ protected:
 
     // Load, GetLocation (asynchronous), Extract: the shell's road to a thumbnail.
     static support::unique_hbitmap thumbnail_of(const std::string& path, int width, int height) {
+        return thumbnail_of(std::wstring(path.begin(), path.end()), width, height);
+    }
+    static support::unique_hbitmap thumbnail_of(const std::wstring& path, int width, int height) {
         support::unique_hbitmap bitmap;
         auto file = create_extractor();
         if (!file) return bitmap;
-        const std::wstring wide(path.begin(), path.end());
-        EXPECT_EQ(file->Load(wide.c_str(), STGM_READ), S_OK);
+        EXPECT_EQ(file->Load(path.c_str(), STGM_READ), S_OK);
         support::com_ptr<IExtractImage> extractor;
         EXPECT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
         if (!extractor) return bitmap;

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/testing/dll_caller.h"
+#include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/tests/com_session.h"
+#include "thumbnail/tests/drawing_fixtures.h"
 
 namespace vespari {
 namespace {
@@ -84,7 +87,59 @@ TEST_F(ComTest, vespari_ExtractWorksOnTheShellsBackgroundThread) {
     background.join();
     support::unique_hbitmap bitmap(made);
     EXPECT_EQ(result, S_OK);
-    EXPECT_TRUE(bitmap);
+    ASSERT_TRUE(bitmap);
+    // The same picture as on the calling thread, pixel for pixel, and the drawing's own.
+    DWORD foreground_flags = 0;
+    ASSERT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &foreground_flags), S_OK);
+    support::unique_hbitmap foreground;
+    ASSERT_EQ(extractor->Extract(foreground.put()), S_OK);
+    const testing::Pixels there = testing::pixels_of(bitmap.get()), here = testing::pixels_of(foreground.get());
+    EXPECT_EQ(there.width, 96);
+    EXPECT_EQ(there.rgb, here.rgb);
+    support::unique_hbitmap substitute(make_substitute_picture(96, 96));
+    EXPECT_NE(there.rgb, testing::pixels_of(substitute.get()).rgb);
+}
+
+TEST_F(ComTest, vespari_DrawingsOnLongOrForeignPathsGiveTheirPreview) {
+    // A drawing that exists, in folders whose path is longer than the 499
+    // characters of the object's old buffer (and than MAX_PATH).
+    std::wstring folder;
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(L"\\\\?\\") + temp + L"vespari-long";
+    }
+    std::vector<std::wstring> made{folder};
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int level = 0; level < 5; ++level) {
+        folder += L"\\" + std::wstring(110, static_cast<wchar_t>(L'a' + level));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        made.push_back(folder);
+    }
+    const testing::Bytes bytes =
+        testing::make_drawing({{1, testing::Bytes(80, 0)}, {2, testing::make_dib24(40, 40, testing::coordinate_colour)}});
+    const auto write_drawing = [&](const std::wstring& path) {
+        support::unique_handle_t file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        return file.get() != INVALID_HANDLE_VALUE &&
+               WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    };
+    const std::wstring drawing = folder + L"\\drawing.dwg";
+    ASSERT_TRUE(write_drawing(drawing));
+    const std::wstring plain = drawing.substr(4);  // as the shell names it
+    ASSERT_GT(plain.size(), 499u);
+    EXPECT_EQ(testing::pixels_of(thumbnail_of(plain, 40, 40).get()).at(10, 10), testing::coordinate_colour(10, 10));
+    DeleteFileW(drawing.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
+
+    // A name the ANSI code page cannot spell is opened by its short name.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring foreign = std::wstring(temp) + L"\x0416\x4e2d drawing.dwg";
+    ASSERT_TRUE(write_drawing(foreign));
+    EXPECT_EQ(testing::pixels_of(thumbnail_of(foreign, 40, 40).get()).at(10, 10), testing::coordinate_colour(10, 10));
+    DeleteFileW(foreign.c_str());
 }
 
 TEST_F(ComTest, vespari_LoadKeepsAPathOfAnyLength) {

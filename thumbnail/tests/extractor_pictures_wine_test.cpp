@@ -89,6 +89,25 @@ TEST_F(PictureTest, vespari_LowerPreviewIsCentredBetweenWhiteBands) {
     expect_bar(p, 91);
 }
 
+TEST_F(PictureTest, vespari_PreviewTallerByAnOddNumberOfRows) {
+    // y0 = (101 - 96) / 2 = 2, counted from the preview's bottom row: the
+    // three rows at the top and the two at the bottom are cut.
+    const Pixels p = extract_fixture("taller-odd.dwg", testing::make_dib24(96, 101, testing::coordinate_colour), 96, 96);
+    ASSERT_EQ(p.height, 96);
+    for (int y = 0; y < 91; ++y)
+        for (int x = 0; x < 96; ++x) ASSERT_EQ(p.at(x, y), testing::coordinate_colour(x, y + 3)) << x << "," << y;
+    expect_bar(p, 91);
+}
+
+TEST_F(PictureTest, vespari_APreviewTheSystemWillNotCopyGivesTheSubstitute) {
+    // A header of no planes: the system copies nothing from it.
+    Bytes dib = testing::make_dib24(96, 96, testing::coordinate_colour);
+    dib[12] = 0;
+    dib[13] = 0;
+    const Pixels p = extract_fixture("no-planes.dwg", dib, 96, 96);
+    EXPECT_EQ(p.rgb, substitute(96, 96).rgb);
+}
+
 TEST_F(PictureTest, vespari_SmallerPreviewIsCentredOnWhite) {
     const Pixels p = extract_fixture("smaller.dwg", testing::make_dib24(61, 41, testing::coordinate_colour), 96, 80);
     // x0 = (61 - 96) / 2 = -17, y0 = (41 - 80) / 2 = -19. Rows are placed from the

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "thumbnail/extractor/registration.h"
 #include "thumbnail/tests/wine_helpers.h"
@@ -17,20 +20,31 @@ int regsvr32(const std::string& switches) {
     return testing::run_and_wait("regsvr32.exe " + switches + " \"" + testing::dist_file("Vespari.dll") + "\"");
 }
 
-// Every key and value of the table, read back from the registry.
+// Every key and value the server must write, as the shell and COM look them
+// up: written out here, not taken from the server's own table.
 struct ExpectedRow {
     std::string key, name, data;
     bool has_data;
 };
 
 std::vector<ExpectedRow> expected_rows() {
-    std::vector<ExpectedRow> rows;
-    for (const RegistryRow& row : registration_rows()) {
-        std::string data = row.data ? row.data : "";
-        if (data == "%MODULE%") data = testing::dist_file("Vespari.dll");
-        rows.push_back({row.key, row.value_name ? row.value_name : "", data, row.data != nullptr});
-    }
-    return rows;
+    const std::string module = testing::dist_file("Vespari.dll");
+    const std::string clsid = "{22C88570-8419-4CD6-B37A-5350D847AAF0}";
+    return {
+        {"ThumbVespari.Extractor.1", "", "Vespari Thumbnail Extractor Class", true},
+        {"ThumbVespari.Extractor.1\\CLSID", "", clsid, true},
+        {"ThumbVespari.Extractor", "", "Vespari Thumbnail Extractor Class", true},
+        {"ThumbVespari.Extractor\\CLSID", "", clsid, true},
+        {"ThumbVespari.Extractor\\CurVer", "", "ThumbVespari.Extractor.1", true},
+        {kClassKey, "", "Extractor Class", true},
+        {kClassKey + "\\ProgID", "", "ThumbVespari.Extractor.1", true},
+        {kClassKey + "\\VersionIndependentProgID", "", "ThumbVespari.Extractor", true},
+        {kClassKey + "\\Programmable", "", "", false},
+        {kClassKey + "\\InprocServer32", "", module, true},
+        {kClassKey + "\\InprocServer32", "ThreadingModel", "Apartment", true},
+        {kClassKey + "\\TypeLib", "", "{4C207FB9-04D1-422A-9157-D7858EAE8D83}", true},
+        {kHandlerKey, "", clsid, true},
+    };
 }
 
 TEST(vespari_registration, Regsvr32RegistersAndUnregistersExactlyTheServersKeys) {
@@ -70,6 +84,41 @@ TEST(vespari_registration, Regsvr32RegistersAndUnregistersExactlyTheServersKeys)
     EXPECT_EQ(regsvr32("/s /u"), 0);
 }
 
+TEST(vespari_registration, AnotherProductsHandlerStays) {
+    // Registered after this server, another product's class now makes the
+    // thumbnails of drawings: unregistering this server leaves it so.
+    const std::string other = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    ASSERT_EQ(regsvr32("/s"), 0);
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, kHandlerKey.c_str(), REG_SZ, other.c_str(),
+                           static_cast<DWORD>(other.size())),
+              ERROR_SUCCESS);
+    ASSERT_EQ(regsvr32("/s /u"), 0);
+    EXPECT_EQ(testing::string_value(HKEY_CLASSES_ROOT, kHandlerKey, ""), other);
+    EXPECT_FALSE(testing::key_exists(HKEY_CLASSES_ROOT, kClassKey));
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".dwg");
+}
+
+// Allocations in this test program fail while this is set.
+std::atomic<bool> refuse_allocations{false};
+
+TEST(vespari_registration, NoExceptionLeavesRegistration) {
+    HRESULT result = S_OK;
+    const std::string module = "C:\\nowhere\\with\\a\\long\\enough\\path\\Vespari.dll";
+    refuse_allocations = true;
+    try {
+        result = register_server(module);
+    } catch (...) {
+        refuse_allocations = false;
+        ADD_FAILURE() << "an exception left the registration";
+    }
+    refuse_allocations = false;
+    EXPECT_EQ(result, E_OUTOFMEMORY);
+    EXPECT_FALSE(testing::key_exists(HKEY_CLASSES_ROOT, kClassKey)) << "nothing half-written stays";
+    EXPECT_FALSE(testing::key_exists(HKEY_CLASSES_ROOT, "ThumbVespari.Extractor.1"));
+    // The real server again, for the tests after this one.
+    ASSERT_EQ(regsvr32("/s"), 0);
+}
+
 TEST(vespari_registration, OtherEntriesOfTheFileTypeStay) {
     ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".dwg", REG_SZ, "Drawing.File", 12), ERROR_SUCCESS);
     ASSERT_EQ(regsvr32("/s"), 0);
@@ -81,3 +130,12 @@ TEST(vespari_registration, OtherEntriesOfTheFileTypeStay) {
 
 }  // namespace
 }  // namespace vespari
+
+// The test program's own allocation, which the registration test can make fail.
+void* operator new(std::size_t size) {
+    if (vespari::refuse_allocations) throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

@@ -21,13 +21,12 @@ void __cdecl NVidia_Driver_Entry() { RunWithEmptyPaths(zandor::ConvertBmpToJpegE
 void __cdecl Intel_Driver_Entry() { RunWithEmptyPaths(zandor::ConvertJpegToBmp); }
 void __cdecl General_Driver_Entry() { RunWithEmptyPaths(zandor::ConvertJpegToBmp); }
 void __cdecl GDI_Direct_Screen() { RunWithEmptyPaths(zandor::ConvertJpegToBmp); }
+// Also exported as LabD3_Driver_Entry (an alias in Zandor.def): it returns at once.
 void __cdecl S3_Driver_Entry() {}
-// LabD3 is the same entry as S3: it returns at once.
-void __cdecl LabD3_Driver_Entry() { S3_Driver_Entry(); }
 
 std::int32_t __cdecl InitDevice(std::uint32_t selector) {
     static void(__cdecl* const kEntries[])() = {
-        ATI_Driver_Entry, NVidia_Driver_Entry, LabD3_Driver_Entry, Intel_Driver_Entry, General_Driver_Entry,
+        ATI_Driver_Entry, NVidia_Driver_Entry, S3_Driver_Entry /* LabD3 */, Intel_Driver_Entry, General_Driver_Entry,
         GDI_Direct_Screen,
     };
     if (selector < sizeof kEntries / sizeof kEntries[0]) kEntries[selector]();

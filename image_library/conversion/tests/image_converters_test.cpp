@@ -113,6 +113,32 @@ TEST(Converters, EightBitBmpGreyIndicesOrPaletteColours) {
     EXPECT_NEAR(c.samples[2], colour & 255, 3);
 }
 
+TEST(Converters, EightBitPaletteEndsAtThePixelOffset) {
+    // 100 bytes of something else between the headers and the palette: the
+    // palette is the 1024 bytes just before the pixels, wherever they are.
+    const std::string dir = ScratchDir("pal8offset");
+    Bytes bmp = MakeBmp(16, 8, 8, SolidRows(16, 8, 1, 200), ColourPalette());
+    bmp.insert(bmp.begin() + 54, 100, 0xEE);
+    const std::uint32_t offset = 1078 + 100, size = static_cast<std::uint32_t>(bmp.size());
+    for (int i = 0; i < 4; ++i) {
+        bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        bmp[2 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    }
+    ConvertOutcome rgb = RunConverter(ConvertBmpToJpegExpanded, dir, bmp);
+    ASSERT_TRUE(rgb.destination_written);
+    DecodedJpeg c = DecodeJpeg(rgb.destination);
+    ASSERT_TRUE(c.ok);
+    const std::uint32_t colour = ColourPalette()[200];
+    EXPECT_NEAR(c.samples[0], colour >> 16 & 255, 3);
+    EXPECT_NEAR(c.samples[1], colour >> 8 & 255, 3);
+    EXPECT_NEAR(c.samples[2], colour & 255, 3);
+    ConvertOutcome grey = RunConverter(ConvertBmpToJpeg, dir, bmp);
+    ASSERT_TRUE(grey.destination_written);
+    DecodedJpeg g = DecodeJpeg(grey.destination);
+    ASSERT_TRUE(g.ok);
+    EXPECT_NEAR(g.samples[0], 200, 1);
+}
+
 TEST(Converters, BottomRowOfBmpBecomesLastScanline) {
     const std::string dir = ScratchDir("orientation");
     const int w = 8, h = 16;
@@ -148,7 +174,9 @@ TEST(Converters, JpegToBmpLayouts) {
     } cases[] = {
         {3, 1, 1078, 4, 8},   // one zero pad byte a row, grey palette
         {4, 3, 54, 12, 24},   // blue, green, red
+        {5, 3, 54, 16, 24},   // one zero pad byte a row
         {5, 4, 54, 20, 32},   // four components as delivered, no palette
+        {3, 4, 54, 12, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.components);
@@ -167,9 +195,26 @@ TEST(Converters, JpegToBmpLayouts) {
         EXPECT_EQ(Le16(b, 26), 1);
         EXPECT_EQ(Le16(b, 28), c.bits);
         EXPECT_EQ(b.size(), c.offset + c.row_length * height);
-        if (c.components == 1) {
-            EXPECT_EQ(Le32(b, 54 + 4 * 77), 0x004D4D4Du);  // grey entry 77
-            EXPECT_EQ(b[c.offset + 3], 0);                 // the pad byte
+        // Reserved, compression, resolution and colour counts: all zero.
+        EXPECT_EQ(Le16(b, 6), 0);
+        EXPECT_EQ(Le16(b, 8), 0);
+        for (std::size_t at : {30u, 38u, 42u, 46u, 50u}) EXPECT_EQ(Le32(b, at), 0u) << "field at " << at;
+        if (c.components == 1)
+            for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(Le32(b, 54 + 4 * i), i * 0x010101u) << "grey entry " << i;
+        // Each row: the decoder's samples (red and blue swapped for colour), then zero padding.
+        DecodedJpeg d = DecodeJpeg(MakeJpeg(c.width, height, c.components, 128));
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d.components, c.components);
+        const std::size_t samples = static_cast<std::size_t>(c.width) * c.components;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* stored = b.data() + c.offset + static_cast<std::size_t>(height - 1 - y) * c.row_length;
+            const std::uint8_t* decoded = d.samples.data() + y * samples;
+            for (std::size_t x = 0; x < samples; ++x) {
+                std::size_t from = x;
+                if (c.components == 3) from = x - x % 3 + (2 - x % 3);
+                ASSERT_EQ(stored[x], decoded[from]) << "row " << y << " sample " << x;
+            }
+            for (std::size_t x = samples; x < c.row_length; ++x) ASSERT_EQ(stored[x], 0) << "pad of row " << y;
         }
     }
 }

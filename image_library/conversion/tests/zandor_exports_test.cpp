@@ -50,6 +50,13 @@ TEST_F(ZandorExports, ConvertingEntriesReportTheOpenErrorOnce) {
     EXPECT_EQ(FilesInWorkingDir(), before);
 }
 
+TEST_F(ZandorExports, LabD3IsTheS3Entry) {
+    // One entry under two names: the same address in the export table.
+    Entry s3 = dll_.get<Entry>("S3_Driver_Entry");
+    ASSERT_NE(s3, nullptr);
+    EXPECT_EQ(dll_.get<Entry>("LabD3_Driver_Entry"), s3);
+}
+
 TEST_F(ZandorExports, InitDeviceSelectors) {
     auto init = dll_.get<InitDeviceFn>("InitDevice");
     ASSERT_NE(init, nullptr);
