@@ -3,6 +3,7 @@
 #include <new>
 
 #include "host_interface/sds.h"
+#include "raster/draw/view_drawing.h"
 #include "raster/store/image_info.h"
 #include "raster/store/image_store.h"
 
@@ -45,14 +46,14 @@ int __cdecl RasterGetImageInfo(const char* name, void* info) {
     return Guarded([&] { return palumen::GetImageInfo(name, info); }, 0);
 }
 
-// Drawing comes later: a missing record or device context is "nothing to
-// draw" (normal); any real drawing request fails for now.
+// A null record or one without a device context is nothing to draw.
 int __cdecl RasterDraw(void* record) {
-    if (!record || static_cast<const unsigned*>(record)[2] == 0) return RTNORM;
-    return RTERROR;
+    return Guarded([&] { return palumen::DrawImageEntity(record) == RTNORM ? RTNORM : RTERROR; }, RTERROR);
 }
 
-int __cdecl RasterDrawtoFrame(void*) { return 0; }
+int __cdecl RasterDrawtoFrame(void* record) {
+    return Guarded([&] { return palumen::DrawImageIntoFrame(record) ? 1 : 0; }, 0);
+}
 
 int __cdecl RasterEntgetModified(void*) { return 0; }
 
