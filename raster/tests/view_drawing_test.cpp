@@ -306,8 +306,7 @@ TEST_F(ViewDrawingTest, SelfRepairWritesTheRealSizeOnce) {
     }
     auto pixels = Render();
     EXPECT_EQ(Count(pixels, kRed), 0);
-    const Group* size = host::find_group(*host::groups(image), 13);
-    EXPECT_EQ(std::get<Point>(size->value), (Point{100, 50, 0}));
+    EXPECT_EQ(std::get<Point>(host::find_group(*host::groups(image), 13)->value), (Point{100, 50, 0}));
     EXPECT_NEAR(Count(Render(), kRed), 2500, 100);
 
     // A missing file never writes 0 x 0 into the drawing.
