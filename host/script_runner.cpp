@@ -402,7 +402,14 @@ private:
                     break;
                 }
             if (!group) return fail(w[2] + " has no group " + w[3]);
-            check_value(describe_value(group->value), w[4], w[2] + " group " + w[3]);
+            // "@TYPE" names the last object of that type.
+            std::string expected = w[4];
+            if (expected.size() > 1 && expected[0] == '@') {
+                auto named = last_of_type(expected.substr(1));
+                if (!named) return fail("no object for " + expected);
+                expected = describe_value(*named);
+            }
+            check_value(describe_value(group->value), expected, w[2] + " group " + w[3]);
         } else if (what == "variable") {
             auto value = variable(w[2]);
             if (!value || w.size() < 4) return fail("no variable " + w[2]);
