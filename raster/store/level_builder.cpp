@@ -118,6 +118,7 @@ unique_gp_bitmap ScaleWithGdiplus(GpBitmap* source, std::uint32_t width, std::ui
 }  // namespace
 
 std::uint64_t g_pixels_fetched = 0;
+std::uint64_t g_levels_built = 0;
 
 LockedPixels::LockedPixels(GpBitmap* bitmap, PixelFormat format, UINT x, UINT y, UINT width, UINT height)
     : bitmap_(bitmap) {
@@ -157,6 +158,7 @@ unique_gp_bitmap BuildLevel(GpBitmap* source, const PixelDescriptor* source_desc
                gdip::GdipGetImageHeight(source, &source_height) != Ok) {
         return {};
     }
+    ++g_levels_built;
     if (const auto layout = ResamplerFor(format)) {
         try {
             if (auto bitmap = Resample(source, source_descriptor, format, *layout, source_width, source_height,

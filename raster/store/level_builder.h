@@ -54,6 +54,8 @@ std::vector<std::uint32_t> PaletteOf(Gdiplus::GpBitmap* bitmap);
 
 // Pixels read out of bitmaps and descriptors by level building and crops.
 extern std::uint64_t g_pixels_fetched;
+// Levels built (resampled or scaled by GDI+), temporary ones included.
+extern std::uint64_t g_levels_built;
 
 // A bitmap over a descriptor's unpacked pixels, or nothing.
 unique_gp_bitmap BitmapOverDescriptor(const PixelDescriptor& descriptor);
