@@ -216,6 +216,40 @@ TEST_F(InsertCommandTest, UnitKeywordFootAskesTheScaleAgain) {
     EXPECT_NEAR(std::get<Point>(host::find_group(Groups("IMAGE"), 11)->value)[0] * 40, 40 / kDpi / 12, 1e-9);
 }
 
+TEST_F(InsertCommandTest, UnknownResolutionAsksForAScaleAlone) {
+    // The same picture with no resolution in its header (0 pixels a metre).
+    const std::string bare = folder_.file("bare.bmp");
+    raster_testing::WriteBmp24(bare, 40, 20, [](std::uint32_t x, std::uint32_t) { return x * 5; });
+    {
+        FILE* f = std::fopen(bare.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 38, SEEK_SET);
+        const unsigned char zero[8] = {};
+        std::fwrite(zero, 1, sizeof zero, f);
+        std::fclose(f);
+    }
+    using InfoFn = int(__cdecl*)(const char*, void*);
+    auto info = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(application_->find("RasterGetImageInfo")));
+    std::vector<unsigned char> record(512);
+    ASSERT_EQ(info(bare.c_str(), record.data()), 1);
+    double dpi = 0;
+    std::memcpy(&dpi, record.data() + 24, 8);
+    host::reset();
+    host::set_variable("SAVENAME", folder_.file("plan.dwg"));
+    if (std::fabs(static_cast<float>(dpi)) >= 0.00001f)
+        GTEST_SKIP() << "this GDI+ gives " << dpi << " dots per inch to a BMP without a resolution";
+    host::type(bare);
+    host::pick({0, 0, 0});
+    host::type("12");
+    host::press_enter();
+    ASSERT_EQ(raster_new_(nullptr, nullptr), 1);
+    EXPECT_EQ(host::prompts(), (std::vector<std::string>{"\nEnter the name of the image file to be inserted: ",
+                                                         "\nInsertion point <0.0,0.0,0.0>: ", "\nScale: ",
+                                                         "\nRotation in degrees <0.0>: "}));
+    // The scale is the width itself.
+    EXPECT_NEAR(std::get<Point>(host::find_group(Groups("IMAGE"), 11)->value)[0] * 40, 12, 1e-9);
+}
+
 TEST_F(InsertCommandTest, EscapeAtEachPrompt) {
     struct Case {
         const char* what;
