@@ -138,15 +138,14 @@ const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 
 
 }  // namespace
 
-// The view drawn into a 32-bit top-down DIB section.
-bool render_view(const Application* drawer, const ImageDrawOptions& options, std::vector<std::uint32_t>& pixels,
-                 std::string& error) {
+bool paint_view_bitmap(std::uint32_t fill, const std::function<void(HDC__*)>& paint, std::vector<std::uint32_t>& pixels,
+                       std::string& error) {
     const ViewSetup& setup = state().view.view();
     support::unique_hdc dc(CreateCompatibleDC(nullptr));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = setup.width_pixels;
-    info.bmiHeader.biHeight = -setup.height_pixels;
+    info.bmiHeader.biHeight = -setup.height_pixels;  // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
@@ -157,15 +156,20 @@ bool render_view(const Application* drawer, const ImageDrawOptions& options, std
     }
     HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, setup.width_pixels, setup.height_pixels};
-    support::unique_hbrush fill(CreateSolidBrush(options.view_fill & 0xFFFFFF));
-    FillRect(dc.get(), &all, fill.get());
-    draw_drawing(dc.get(), drawer, options);
+    support::unique_hbrush brush(CreateSolidBrush(fill & 0xFFFFFF));
+    FillRect(dc.get(), &all, brush.get());
+    paint(dc.get());
     GdiFlush();
     SelectObject(dc.get(), old_bitmap);
     const auto* words = static_cast<const std::uint32_t*>(bits);
     pixels.assign(words, words + std::size_t(setup.width_pixels) * setup.height_pixels);
     for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
     return true;
+}
+
+bool render_view(const Application* drawer, const ImageDrawOptions& options, std::vector<std::uint32_t>& pixels,
+                 std::string& error) {
+    return paint_view_bitmap(options.view_fill, [&](HDC dc) { draw_drawing(dc, drawer, options); }, pixels, error);
 }
 
 bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct HDC__;
 
 namespace host {
 
@@ -30,6 +33,11 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
 // The view's pixels as 0x00RRGGBB, row by row from the top.
 bool render_view(const Application* drawer, const ImageDrawOptions& options, std::vector<std::uint32_t>& pixels,
                  std::string& error);
+
+// A view-sized 32-bit bitmap in a memory device context, filled with
+// `fill` (0x00BBGGRR), handed to `paint`, then read back as 0x00RRGGBB.
+bool paint_view_bitmap(std::uint32_t fill, const std::function<void(HDC__*)>& paint, std::vector<std::uint32_t>& pixels,
+                       std::string& error);
 
 // Writes 32-bit pixels (0x00RRGGBB, top-down) as a PNG file.
 bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,

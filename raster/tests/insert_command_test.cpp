@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/application_link.h"
-#include "host/host_control.h"
-#include "host/host_test_fixture.h"
 #include "raster/core/record_layouts.h"
-#include "raster/tests/raster_fixtures.h"
-#include "support/testing/dll_caller.h"
+#include "raster/tests/palumen_in_host.h"
 
 namespace {
 
@@ -21,7 +17,6 @@ using host::EntityName;
 using host::Group;
 using host::GroupList;
 using host::Point;
-using raster_testing::ScratchFolder;
 using NewFn = int(__cdecl*)(void*, void*);
 using UpdateFn = int(__cdecl*)(void*);
 
@@ -54,27 +49,18 @@ void ExpectGroups(const GroupList& actual, const GroupList& expected, const char
     }
 }
 
-class InsertCommandTest : public host::HostTest {
+class InsertCommandTest : public raster_testing::PalumenInHostTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        std::string error;
-        application_ = host::load_application(support::testing::dist_path("Palumen.dll"), &error);
-        ASSERT_NE(application_, nullptr) << error;
-        raster_new_ = reinterpret_cast<NewFn>(reinterpret_cast<void*>(application_->find("RasterNew")));
-        update_ = reinterpret_cast<UpdateFn>(reinterpret_cast<void*>(application_->find("RasterEntgetModified")));
+        PalumenInHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        raster_new_ = Export<NewFn>("RasterNew");
+        update_ = Export<UpdateFn>("RasterEntgetModified");
         ASSERT_TRUE(raster_new_ && update_);
-        host::set_variable("SAVENAME", folder_.file("plan.dwg"));
         host::set_variable("OSMODE", short{5});
         photo_ = folder_.file("photo.bmp");
         raster_testing::WriteBmp24(photo_, 40, 20, [](std::uint32_t x, std::uint32_t) { return x * 5; });
     }
-    void TearDown() override {
-        using FreeAll = int(__cdecl*)();
-        if (application_) reinterpret_cast<FreeAll>(reinterpret_cast<void*>(application_->find("RasterFreeAllImages")))();
-        HostTest::TearDown();
-    }
-
     // Objects of a type in the order made.
     std::vector<EntityName> Objects(const std::string& type) {
         std::vector<EntityName> found;
@@ -98,8 +84,6 @@ protected:
         void PutText(std::size_t offset, const char* text) { Put(offset, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text))); }
     };
 
-    ScratchFolder folder_;
-    host::Application* application_ = nullptr;
     NewFn raster_new_ = nullptr;
     UpdateFn update_ = nullptr;
     std::string photo_;
@@ -228,8 +212,7 @@ TEST_F(InsertCommandTest, UnknownResolutionAsksForAScaleAlone) {
         std::fwrite(zero, 1, sizeof zero, f);
         std::fclose(f);
     }
-    using InfoFn = int(__cdecl*)(const char*, void*);
-    auto info = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(application_->find("RasterGetImageInfo")));
+    auto info = Export<int(__cdecl*)(const char*, void*)>("RasterGetImageInfo");
     std::vector<unsigned char> record(512);
     ASSERT_EQ(info(bare.c_str(), record.data()), 1);
     double dpi = 0;

@@ -17,8 +17,7 @@
 #include "raster/core/record_layouts.h"
 #include "raster/draw/view_drawing.h"
 #include "raster/store/image_store.h"
-#include "raster/tests/raster_fixtures.h"
-#include "support/testing/dll_caller.h"
+#include "raster/tests/palumen_in_host.h"
 #include "support/win/unique_handle.h"
 
 namespace {
@@ -26,7 +25,6 @@ namespace {
 using host::Group;
 using host::GroupList;
 using host::Point;
-using raster_testing::ScratchFolder;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 constexpr int kViewSize = 200;
@@ -58,25 +56,19 @@ std::pair<int, int> PixelOf(double x, double y) {
     return {static_cast<int>(std::lround(99.5 + x)), static_cast<int>(std::lround(99.5 - y))};
 }
 
-class ViewDrawingTest : public host::HostTest {
+class ViewDrawingTest : public raster_testing::PalumenInHostTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        std::string error;
-        application_ = host::load_application(support::testing::dist_path("Palumen.dll"), &error);
-        ASSERT_NE(application_, nullptr) << error;
+        PalumenInHostTest::SetUp();
+        if (HasFatalFailure()) return;
         host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-        host::set_variable("SAVENAME", folder_.file("plan.dwg"));
         // Left half red, right half blue, 100 x 50 pixels.
         halves_ = folder_.file("halves.bmp");
         raster_testing::WriteBmp24(halves_, 100, 50, [](std::uint32_t x, std::uint32_t) { return x < 50 ? kRed : kBlue; });
     }
     void TearDown() override {
-        using FreeAll = int(__cdecl*)();
-        if (application_) reinterpret_cast<FreeAll>(reinterpret_cast<void*>(application_->find("RasterFreeAllImages")))();
-        palumen::FreeAllImages();
-        host::reset();  // the host's picture left nothing held
-        HostTest::TearDown();
+        palumen::FreeAllImages();  // the store linked into the test
+        PalumenInHostTest::TearDown();
     }
     std::vector<std::uint32_t> Render(const host::ImageDrawOptions& options = {}) {
         std::vector<std::uint32_t> pixels;
@@ -97,8 +89,6 @@ protected:
         return n;
     }
 
-    ScratchFolder folder_;
-    host::Application* application_ = nullptr;
     std::string halves_;
 };
 
@@ -283,7 +273,7 @@ TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
 
     // A handle the store does not hold is an error, and nothing is followed.
     host::reset();
-    auto draw = reinterpret_cast<int(__cdecl*)(void*)>(reinterpret_cast<void*>(application_->find("RasterDraw")));
+    auto draw = Export<int(__cdecl*)(void*)>("RasterDraw");
     unsigned char record[raster::draw_record::kSize] = {};
     const std::uint32_t dc = 0x1234, handle = 0xDEAD0000;
     std::memcpy(record + 8, &dc, 4);
@@ -355,8 +345,7 @@ TEST_F(ViewDrawingTest, FrameDrawing) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(Count(pixels, kWhite), kViewSize * kViewSize);
     }
-    using FrameFn = int(__cdecl*)(void*);
-    EXPECT_EQ(reinterpret_cast<FrameFn>(reinterpret_cast<void*>(application_->find("RasterDrawtoFrame")))(nullptr), 0);
+    EXPECT_EQ(Export<int(__cdecl*)(void*)>("RasterDrawtoFrame")(nullptr), 0);
 }
 
 // The drawing code linked into the test, on a store the test can look into.
