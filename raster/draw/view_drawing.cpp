@@ -91,9 +91,13 @@ public:
         entity_ = *entity;
         if (RepairSize(list.get())) return RTNORM;
         if (!(entity_.display & kShowImage)) return RTNORM;
-        width_ = static_cast<std::uint32_t>(std::max(0.0, entity_.pixel_width));
-        height_ = static_cast<std::uint32_t>(std::max(0.0, entity_.pixel_height));
-        if (width_ == 0 || height_ == 0) return NothingDrawn();
+        // A size no image has (negative, not a number, beyond 2^30) draws nothing.
+        constexpr double kLargestSide = 1 << 30;
+        if (!(entity_.pixel_width >= 1 && entity_.pixel_width <= kLargestSide && entity_.pixel_height >= 1 &&
+              entity_.pixel_height <= kLargestSide))
+            return NothingDrawn();
+        width_ = static_cast<std::uint32_t>(entity_.pixel_width);
+        height_ = static_cast<std::uint32_t>(entity_.pixel_height);
 
         clip_ = {};
         if (entity_.clipping != 0 && (entity_.display & kUseClipping))

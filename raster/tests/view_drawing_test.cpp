@@ -271,6 +271,20 @@ TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
     MakeImage(spec);
     EXPECT_EQ(Count(Render(), kWhite), kViewSize * kViewSize);
 
+    // A size no image has, for a file that is missing: nothing drawn, nothing written.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    auto huge = MakeImage({folder_.file("gone.bmp"), 100, 50});
+    GroupList groups = *host::groups(huge);
+    for (Group& g : groups)
+        if (g.code == 13) g.value = Point{1e300, -5, 0};
+    groups.insert(groups.begin(), Group{-1, huge});
+    sds_resbuf* list = host::make_list(groups);
+    ASSERT_EQ(sds_entmod(list), RTNORM);
+    sds_relrb(list);
+    EXPECT_EQ(Count(Render(), kWhite), kViewSize * kViewSize);
+    EXPECT_EQ(std::get<Point>(host::find_group(*host::groups(huge), 13)->value), (Point{1e300, -5, 0}));
+
     // A handle the store does not hold is an error, and nothing is followed.
     host::reset();
     auto draw = Export<int(__cdecl*)(void*)>("RasterDraw");
