@@ -192,7 +192,14 @@ ScreenSize OnScreenSize(const ProjectedCorners& c) {
     return {length(c.top_left, c.top_right), length(c.top_left, c.bottom_left)};
 }
 
+namespace {
+bool Finite(const SourceRect& s) {
+    return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.width) && std::isfinite(s.height);
+}
+}  // namespace
+
 std::optional<CropRect> CropFor(const SourceRect& source, std::uint32_t level_width, std::uint32_t level_height) {
+    if (!Finite(source)) return std::nullopt;
     if (!(source.width <= 0.75 * level_width || source.height <= 0.75 * level_height)) return std::nullopt;
     const double x = std::clamp(std::floor(source.x), 0.0, static_cast<double>(level_width));
     const double y = std::clamp(std::floor(source.y), 0.0, static_cast<double>(level_height));
@@ -206,7 +213,9 @@ std::optional<CropRect> CropFor(const SourceRect& source, std::uint32_t level_wi
 std::optional<RefitSize> RefitFor(const SourceRect& source, std::uint32_t bitmap_width, std::uint32_t bitmap_height,
                                   const ScreenSize& screen, bool grey_level_of_mono_image) {
     constexpr double kLimit = 1 / 0.7071067811865475;
-    if (source.width <= 0 || source.height <= 0 || bitmap_width == 0 || bitmap_height == 0) return std::nullopt;
+    if (!Finite(source) || !std::isfinite(screen.width) || !std::isfinite(screen.height) || source.width <= 0 ||
+        source.height <= 0 || bitmap_width == 0 || bitmap_height == 0)
+        return std::nullopt;
     const bool much_larger = source.width > kLimit * screen.width && source.height > kLimit * screen.height;
     if (!much_larger && !grey_level_of_mono_image) return std::nullopt;
     const double r = std::max(screen.width / source.width, screen.height / source.height);
