@@ -47,6 +47,7 @@ int __cdecl sds_osnap(const double* point, const char* modes, double* result) {
     // The drawing holds no snap geometry the scripted user aims at: the point
     // snaps to itself.
     if (!point || !modes || !result) return RTERROR;
+    state().view.record_snap(modes);
     store_point(to_point(point), result);
     return RTNORM;
 }

@@ -84,6 +84,7 @@ void set_ucs(const UcsSetup& ucs) { state().view.set_ucs(ucs); }
 const std::vector<std::vector<VectorSegment>>& vector_log() { return state().view.vector_log(); }
 const std::vector<VectorSegment>& shown_vectors() { return state().view.shown_vectors(); }
 const std::vector<Point>& drag_points() { return state().drag_points; }
+const std::vector<std::string>& osnap_modes() { return state().view.snap_log(); }
 
 const std::vector<int>& undo_log() { return state().undo_log; }
 int open_undo_groups() { return state().undo_depth; }

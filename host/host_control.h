@@ -57,6 +57,7 @@ void set_ucs(const UcsSetup& ucs);
 const std::vector<std::vector<VectorSegment>>& vector_log();
 const std::vector<VectorSegment>& shown_vectors();
 const std::vector<Point>& drag_points();  // cursor points given to drag transforms
+const std::vector<std::string>& osnap_modes();  // the mode string of every sds_osnap call
 
 // Undo groups: 1 opened, 0 closed, in order; and how many are open.
 const std::vector<int>& undo_log();

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host/application_link.h"
 #include "host/host_control.h"
 #include "host/host_state.h"
+#include "host/frame_picture.h"
 #include "host/view_picture.h"
 
 namespace host {
@@ -168,14 +170,97 @@ private:
             expect(w);
         } else if (verb == "png") {
             if (!need(2)) return;
+            ImageDrawOptions options;
+            if (!image_draw_options(w, options)) return;
             std::string error;
-            if (!save_view_png(in_output_folder(w[1]), application_, error)) fail(error);
+            if (!save_view_png(in_output_folder(w[1]), application_, error, options)) fail(error);
+        } else if (verb == "frame") {
+            frame(w);
         } else if (verb == "reset") {
             reset();
             transcript_position_ = 0;
         } else {
             fail("unknown command '" + verb + "'");
         }
+    }
+
+    // A host colour (0x00BBGGRR) from "RRGGBB" as people write colours.
+    static std::optional<std::uint32_t> colour_word(const std::string& text) {
+        if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return std::nullopt;
+        const std::uint32_t rgb = static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
+        return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16);
+    }
+
+    // NAME=VALUE words after the first two of a verb.
+    bool option_words(const std::vector<std::string>& w, std::size_t first,
+                      const std::function<bool(const std::string&, const std::string&)>& take) {
+        for (std::size_t i = first; i < w.size(); ++i) {
+            const std::size_t equals = w[i].find('=');
+            const std::string name = w[i].substr(0, equals), value = equals == std::string::npos ? "" : w[i].substr(equals + 1);
+            if (!take(name, value)) {
+                fail("bad option " + w[i]);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // png FILE [mode=N] [outline-only] [ink=RRGGBB] [background=RRGGBB] [fill=RRGGBB]
+    bool image_draw_options(const std::vector<std::string>& w, ImageDrawOptions& options) {
+        return option_words(w, 2, [&](const std::string& name, const std::string& value) {
+            if (name == "outline-only") return options.outline_only = true;
+            if (name == "mode") {
+                auto number = parse_number(value);
+                if (!number) return false;
+                options.mode = static_cast<int>(*number);
+                return true;
+            }
+            auto colour = colour_word(value);
+            if (!colour) return false;
+            if (name == "ink") options.ink = *colour;
+            else if (name == "background") options.background = *colour;
+            else if (name == "fill") options.view_fill = *colour;
+            else return false;
+            return true;
+        });
+    }
+
+    // frame FILE IMAGE LEFT,TOP,RIGHT,BOTTOM [brightness=N] [contrast=N] [fade=N] [nothing] [fill=RRGGBB]
+    void frame(const std::vector<std::string>& w) {
+        if (w.size() < 4) return fail("'frame' needs a picture, an image and a rectangle");
+        if (!application_) return fail("no plug-in loaded");
+        FrameRequest request;
+        request.image = in_script_folder(w[2]);
+        std::istringstream corners(w[3]);
+        std::string part;
+        std::vector<int> sides;
+        while (std::getline(corners, part, ','))
+            if (auto number = parse_number(part)) sides.push_back(static_cast<int>(*number));
+        if (sides.size() != 4) return fail("bad rectangle " + w[3]);
+        request.left = sides[0], request.top = sides[1], request.right = sides[2], request.bottom = sides[3];
+        const bool options_read = option_words(w, 4, [&](const std::string& name, const std::string& value) {
+            if (name == "nothing") return request.draw_nothing = true;
+            if (name == "fill") {
+                auto colour = colour_word(value);
+                if (colour) request.fill = *colour;
+                return colour.has_value();
+            }
+            auto number = parse_number(value);
+            if (!number) return false;
+            if (name == "brightness") request.brightness = static_cast<int>(*number);
+            else if (name == "contrast") request.contrast = static_cast<int>(*number);
+            else if (name == "fade") request.fade = static_cast<int>(*number);
+            else return false;
+            return true;
+        });
+        if (!options_read) return;
+        std::vector<std::uint32_t> pixels;
+        std::string error;
+        if (!render_frame(*application_, request, pixels, last_result_, error)) return fail(error);
+        const ViewSetup& setup = state().view.view();
+        if (!save_pixels_png(in_output_folder(w[1]), pixels, setup.width_pixels, setup.height_pixels, error))
+            fail(error);
     }
 
     // Calls an export directly with up to eight 32-bit words: numbers, null,
@@ -303,12 +388,28 @@ private:
             if (!number || count != *number) fail(std::to_string(count) + " " + w[2] + ", expected " + (w.size() > 3 ? w[3] : "?"));
         } else if (what == "group") {
             if (w.size() < 5) return fail("'expect group' needs a type, a code and a value");
+            // CODE or CODE#N: the N-th group of that code (from 1).
             auto name = last_of_type(w[2]);
-            auto code = parse_number(w[3]);
-            if (!name || !code) return fail("no " + w[2]);
-            const Group* group = find_group(*groups(*name), static_cast<short>(*code));
+            const std::size_t hash = w[3].find('#');
+            auto code = parse_number(w[3].substr(0, hash));
+            auto occurrence = hash == std::string::npos ? std::optional<double>(1) : parse_number(w[3].substr(hash + 1));
+            if (!name || !code || !occurrence || *occurrence < 1) return fail("no " + w[2]);
+            const Group* group = nullptr;
+            int seen = 0;
+            for (const Group& candidate : *groups(*name))
+                if (candidate.code == static_cast<short>(*code) && ++seen == static_cast<int>(*occurrence)) {
+                    group = &candidate;
+                    break;
+                }
             if (!group) return fail(w[2] + " has no group " + w[3]);
-            check_value(describe_value(group->value), w[4], w[2] + " group " + w[3]);
+            // "@TYPE" names the last object of that type.
+            std::string expected = w[4];
+            if (expected.size() > 1 && expected[0] == '@') {
+                auto named = last_of_type(expected.substr(1));
+                if (!named) return fail("no object for " + expected);
+                expected = describe_value(*named);
+            }
+            check_value(describe_value(group->value), expected, w[2] + " group " + w[3]);
         } else if (what == "variable") {
             auto value = variable(w[2]);
             if (!value || w.size() < 4) return fail("no variable " + w[2]);

@@ -12,6 +12,7 @@ void View::reset() {
     ucs_ = UcsSetup{};
     vector_log_.clear();
     shown_.clear();
+    snap_log_.clear();
     if (window_) {
         // Keep the window, but size it to the view.
         RECT rect{0, 0, setup_.width_pixels, setup_.height_pixels};
@@ -45,6 +46,17 @@ Point View::world_to_display(const Point& p, bool displacement) const {
 Point View::display_to_world(const Point& p, bool displacement) const {
     if (displacement) return p;
     return Point{p[0] + setup_.center[0], p[1] + setup_.center[1], p[2] + setup_.center[2]};
+}
+
+void View::world_to_ucs_transform(double matrix[9], double translation[3]) const {
+    const Point origin = world_to_ucs(Point{0, 0, 0});
+    for (int column = 0; column < 3; ++column) {
+        Point axis{0, 0, 0};
+        axis[column] = 1;
+        const Point image = world_to_ucs(axis, true);
+        for (int row = 0; row < 3; ++row) matrix[3 * row + column] = image[row];
+    }
+    for (int row = 0; row < 3; ++row) translation[row] = origin[row];
 }
 
 double View::pixels_per_unit() const {

@@ -3,6 +3,7 @@
 // the temporary vectors drawn into it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/group_list.h"
@@ -56,12 +57,22 @@ public:
     const std::vector<std::vector<VectorSegment>>& vector_log() const { return vector_log_; }
     const std::vector<VectorSegment>& shown_vectors() const { return shown_; }
 
+    // Object snap: the mode string of every sds_osnap call, in order.
+    void record_snap(const std::string& modes) { snap_log_.push_back(modes); }
+    const std::vector<std::string>& snap_log() const { return snap_log_; }
+
+    // The transform a drawing plug-in applies to world points before
+    // sds_ucs2rp: world to the current UCS, as a 3 x 3 matrix (row by row)
+    // and a translation.
+    void world_to_ucs_transform(double matrix[9], double translation[3]) const;
+
 private:
     ViewSetup setup_;
     UcsSetup ucs_;
     HWND__* window_ = nullptr;
     std::vector<std::vector<VectorSegment>> vector_log_;
     std::vector<VectorSegment> shown_;
+    std::vector<std::string> snap_log_;
 };
 
 }  // namespace host

@@ -57,7 +57,7 @@ using RasterAllocFn = void*(__cdecl*)(const char*);
 using RasterFreeFn = int(__cdecl*)(void*);
 using RasterDrawFn = int(__cdecl*)(void*);
 
-bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer) {
+bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer, const ImageDrawOptions& options) {
     auto alloc = reinterpret_cast<RasterAllocFn>(reinterpret_cast<void*>(drawer.find("RasterAlloc")));
     auto release = reinterpret_cast<RasterFreeFn>(reinterpret_cast<void*>(drawer.find("RasterFree")));
     auto draw = reinterpret_cast<RasterDrawFn>(reinterpret_cast<void*>(drawer.find("RasterDraw")));
@@ -74,18 +74,23 @@ bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer) {
     std::memcpy(bytes + 0, words, 8);
     std::memcpy(bytes + 8, &dc, 4);
     std::memcpy(bytes + 12, &handle, 4);
-    std::int32_t pixel_unit = 1;
+    std::int32_t mode = options.mode, pixel_unit = 1, outline_only = options.outline_only ? 1 : 0;
+    std::memcpy(bytes + 20, &mode, 4);
     std::memcpy(bytes + 24, &pixel_unit, 4);
-    double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // Entity points are world points; sds_ucs2rp takes UCS points.
+    double matrix[9], translation[3];
+    state().view.world_to_ucs_transform(matrix, translation);
     std::memcpy(bytes + 32, matrix, sizeof matrix);
-    std::uint32_t paper = 0x00FFFFFF;
-    std::memcpy(bytes + 132, &paper, 4);
+    std::memcpy(bytes + 104, translation, sizeof translation);
+    std::memcpy(bytes + 128, &options.ink, 4);
+    std::memcpy(bytes + 132, &options.background, 4);
+    std::memcpy(bytes + 136, &outline_only, 4);
     int result = draw(bytes);
     release(handle);
     return result == RTNORM;
 }
 
-void draw_drawing(HDC dc, const Application* drawer) {
+void draw_drawing(HDC dc, const Application* drawer, const ImageDrawOptions& options) {
     support::unique_hpen pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     HGDIOBJ old_pen = SelectObject(dc, pen.get());
     for (const DrawingObject* object : state().drawing.objects()) {
@@ -97,7 +102,7 @@ void draw_drawing(HDC dc, const Application* drawer) {
         if (kind == "LINE") {
             if (auto to = point_group(object->groups, 11)) line(dc, *at, *to);
         } else if (kind == "IMAGE") {
-            if (drawer && draw_image(dc, *object, *drawer)) continue;
+            if (drawer && draw_image(dc, *object, *drawer, options)) continue;
             auto u = point_group(object->groups, 11), v = point_group(object->groups, 12), size = point_group(object->groups, 13);
             if (!u || !v || !size) continue;
             Point a = *at, b = *at, c = *at, d = *at;
@@ -133,36 +138,53 @@ const CLSID kPngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 
 
 }  // namespace
 
-bool save_view_png(const std::string& path, const Application* drawer, std::string& error) {
+bool paint_view_bitmap(std::uint32_t fill, const std::function<void(HDC__*)>& paint, std::vector<std::uint32_t>& pixels,
+                       std::string& error) {
     const ViewSetup& setup = state().view.view();
     support::unique_hdc dc(CreateCompatibleDC(nullptr));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = setup.width_pixels;
-    info.bmiHeader.biHeight = -setup.height_pixels;
+    info.bmiHeader.biHeight = -setup.height_pixels;  // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dc || !bitmap) {
+    if (!dc || !bitmap || !bits) {
         error = "cannot make the view bitmap";
         return false;
     }
     HGDIOBJ old_bitmap = SelectObject(dc.get(), bitmap.get());
     RECT all{0, 0, setup.width_pixels, setup.height_pixels};
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    draw_drawing(dc.get(), drawer);
+    support::unique_hbrush brush(CreateSolidBrush(fill & 0xFFFFFF));
+    FillRect(dc.get(), &all, brush.get());
+    paint(dc.get());
     GdiFlush();
     SelectObject(dc.get(), old_bitmap);
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(words, words + std::size_t(setup.width_pixels) * setup.height_pixels);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    return true;
+}
 
+bool render_view(const Application* drawer, const ImageDrawOptions& options, std::vector<std::uint32_t>& pixels,
+                 std::string& error) {
+    return paint_view_bitmap(options.view_fill, [&](HDC dc) { draw_drawing(dc, drawer, options); }, pixels, error);
+}
+
+bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
+                     std::string& error) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
         error = "cannot start GDI+";
         return false;
     }
+    std::vector<std::uint32_t> opaque(pixels);
+    for (std::uint32_t& p : opaque) p |= 0xFF000000u;
     Gdiplus::GpBitmap* picture = nullptr;
-    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap.get(), nullptr, &picture);
+    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromScan0(
+        width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(opaque.data()), &picture);
     if (status == Gdiplus::Ok) {
         std::wstring wide = support::ansi_to_wide(path);
         status = Gdiplus::DllExports::GdipSaveImageToFile(picture, wide.c_str(), &kPngEncoder, nullptr);
@@ -174,6 +196,14 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
         return false;
     }
     return true;
+}
+
+bool save_view_png(const std::string& path, const Application* drawer, std::string& error,
+                   const ImageDrawOptions& options) {
+    std::vector<std::uint32_t> pixels;
+    if (!render_view(drawer, options, pixels, error)) return false;
+    const ViewSetup& setup = state().view.view();
+    return save_pixels_png(path, pixels, setup.width_pixels, setup.height_pixels, error);
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "host_interface/sds.h"
+#include "raster/command/insert_command.h"
+#include "raster/draw/view_drawing.h"
 #include "raster/store/image_info.h"
 #include "raster/store/image_store.h"
 
@@ -21,10 +23,11 @@ Result Guarded(Operation operation, Result on_failure) {
 
 extern "C" {
 
-// The insertion command comes later; until then it fails without touching the drawing.
-int __cdecl RasterNew(void*, void*) {
+// Images released meanwhile are purged whatever the command's outcome.
+int __cdecl RasterNew(void*, void* request) {
+    const int result = Guarded([&] { return palumen::RunInsertCommand(request) ? 1 : 0; }, 0);
     Guarded([] { palumen::PurgeReleased(); return 0; }, 0);
-    return 0;
+    return result;
 }
 
 void* __cdecl RasterAlloc(const char* name) {
@@ -45,15 +48,17 @@ int __cdecl RasterGetImageInfo(const char* name, void* info) {
     return Guarded([&] { return palumen::GetImageInfo(name, info); }, 0);
 }
 
-// Drawing comes later: a missing record or device context is "nothing to
-// draw" (normal); any real drawing request fails for now.
+// A null record or one without a device context is nothing to draw.
 int __cdecl RasterDraw(void* record) {
-    if (!record || static_cast<const unsigned*>(record)[2] == 0) return RTNORM;
-    return RTERROR;
+    return Guarded([&] { return palumen::DrawImageEntity(record) == RTNORM ? RTNORM : RTERROR; }, RTERROR);
 }
 
-int __cdecl RasterDrawtoFrame(void*) { return 0; }
+int __cdecl RasterDrawtoFrame(void* record) {
+    return Guarded([&] { return palumen::DrawImageIntoFrame(record) ? 1 : 0; }, 0);
+}
 
-int __cdecl RasterEntgetModified(void*) { return 0; }
+int __cdecl RasterEntgetModified(void* update) {
+    return Guarded([&] { return palumen::UpdateImageEntity(update) ? 1 : 0; }, 0);
+}
 
 }  // extern "C"

@@ -143,7 +143,7 @@ bool ImageRecord::UnpackPreview() {
 }
 
 Gdiplus::GpBitmap* ImageRecord::UseLevel(int slot, SelectedLevel& selected) {
-    if (slot == 1 && packed_) UnpackPreview();
+    if (slot == 1 && packed_ && !UnpackPreview()) return nullptr;
     selected.width = LevelWidth(slot);
     selected.height = LevelHeight(slot);
     selected.scale = double(selected.width) / width_;
@@ -224,25 +224,26 @@ Gdiplus::GpBitmap* ImageRecord::SelectLevel(double requested_width, double reque
     }
 
     // Build into slot 4: the first recyclable slot is the victim and the
-    // slots above it move down one place.
+    // slots above it move down one place. The level is built before anything
+    // moves, so a failure (a preview that cannot be unpacked, no memory)
+    // leaves every slot as it was.
     const int victim_slot = level_count_ < 1 ? 1 : level_count_;
     if (victim_slot >= kLevelSlots) return nullptr;
-    if (victim_slot == 1 && packed_) UnpackPreview();  // slot 1's level is about to move
     if (source == 0 && !LoadFullImage(false)) return nullptr;
     const bool source_was_packed = source == 1 && packed_;
-    if (source_was_packed) UnpackPreview();
+    if (source_was_packed && !UnpackPreview()) return nullptr;
+    std::unique_ptr<PixelDescriptor> descriptor;
+    unique_gp_bitmap built = BuildLevel(levels_[source].bitmap.get(), levels_[source].descriptor.get(),
+                                        2 * target_width, 2 * target_height, IsMono(), descriptor, false);
+    if (source_was_packed) PackPreview();
+    if (!built) return nullptr;
+    // A packed victim in slot 1 is freed with its stream; the mark goes with it.
     Level victim = std::move(levels_[victim_slot]);
+    if (victim_slot == 1) packed_ = false;
     for (int slot = victim_slot; slot + 1 < kLevelSlots; ++slot) levels_[slot] = std::move(levels_[slot + 1]);
     levels_[kLevelSlots - 1] = Level{};
-    const Level& from = source == victim_slot ? victim : levels_[source > victim_slot ? source - 1 : source];
-
-    std::unique_ptr<PixelDescriptor> descriptor;
-    unique_gp_bitmap built = BuildLevel(from.bitmap.get(), from.descriptor.get(), 2 * target_width,
-                                        2 * target_height, IsMono(), descriptor, false);
-    if (source_was_packed && source != victim_slot) PackPreview();
     victim.bitmap.reset();
     victim.descriptor.reset();
-    if (!built) return nullptr;
     Level& fresh = levels_[kLevelSlots - 1];
     fresh.bitmap = std::move(built);
     fresh.descriptor = std::move(descriptor);

@@ -53,6 +53,9 @@ public:
     void AgeLevels();
     bool PackPreview();
     bool UnpackPreview();
+    // A successful draw shows the image is in use: the first strike of aging is forgotten.
+    void ClearAgingMark() { aging_mark_ = false; }
+    bool aging_mark() const { return aging_mark_; }
 
     const std::string& path() const { return path_; }
     std::uint32_t width() const { return width_; }
@@ -68,6 +71,9 @@ public:
 
     int reference_count = 1;
     bool release_pending = false;
+    // Set while drawing writes the real size into an entity, so that a
+    // redraw the write causes does not write again.
+    bool size_update = false;
 
 private:
     bool IsMono() const { return pixel_format_ == PixelFormat1bppIndexed; }

@@ -78,6 +78,7 @@ ImageRecord* OpenImage(const char* name) {
 }
 
 void ReleaseImage(const ImageRecord* record, bool destroy) {
+    StoreLock lock;
     if (!g_store) return;
     auto it = Locate(record);
     if (it == g_store->end()) return;
@@ -91,6 +92,7 @@ void ReleaseImage(const ImageRecord* record, bool destroy) {
 }
 
 void PurgeReleased() {
+    StoreLock lock;
     if (!g_store) return;
     std::vector<ImageRecord*> pending;
     for (auto& record : *g_store)
@@ -102,15 +104,20 @@ void PurgeReleased() {
     }
 }
 
-void FreeAllImages() { g_store.reset(); }
+void FreeAllImages() {
+    StoreLock lock;
+    g_store.reset();
+}
 
 ImageRecord* FindImage(const void* handle) {
+    StoreLock lock;
     if (!g_store || !handle) return nullptr;
     auto it = Locate(handle);
     return it == g_store->end() ? nullptr : it->get();
 }
 
 void DropEveryFullImage() {
+    StoreLock lock;
     for (auto& record : Store()) record->DropFullImage();
 }
 
@@ -120,6 +127,9 @@ Gdiplus::GpBitmap* SelectLevel(ImageRecord& record, double requested_width, doub
     return record.SelectLevel(requested_width, requested_height, selected);
 }
 
-std::size_t OpenImageCount() { return g_store ? g_store->size() : 0; }
+std::size_t OpenImageCount() {
+    StoreLock lock;
+    return g_store ? g_store->size() : 0;
+}
 
 }  // namespace palumen

@@ -1,6 +1,7 @@
 // The process-wide store of open images, created by the first open and
-// destroyed whenever it becomes empty. One critical section guards opening
-// and level selection.
+// destroyed whenever it becomes empty. One critical section guards every
+// operation on it; a drawing holds it for its whole run, so that the level
+// it draws cannot be freed by another thread meanwhile.
 #pragma once
 
 #include "raster/store/image_record.h"

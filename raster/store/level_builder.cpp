@@ -25,31 +25,9 @@ std::optional<raster::SourceLayout> ResamplerFor(PixelFormat format) {
     }
 }
 
-// The source's pixels read through GdipBitmapLockBits in its own format;
-// unlocked when this goes. GDI+ supplies the buffer: given one of ours,
-// Wine's GDI+ leaves out the last, partial byte of 1- and 4-bit rows.
-class LockedSource {
-public:
-    LockedSource(GpBitmap* bitmap, PixelFormat format, UINT width, UINT height) : bitmap_(bitmap) {
-        Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-        locked_ = gdip::GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, format, &data_) == Ok && data_.Scan0 &&
-                  data_.Width == width && data_.Height == height;
-    }
-    ~LockedSource() {
-        if (locked_ || data_.Scan0) gdip::GdipBitmapUnlockBits(bitmap_, &data_);
-    }
-    LockedSource(const LockedSource&) = delete;
-    LockedSource& operator=(const LockedSource&) = delete;
-    bool ok() const { return locked_; }
-    const BitmapData& data() const { return data_; }
-
-private:
-    GpBitmap* bitmap_;
-    BitmapData data_{};
-    bool locked_ = false;
-};
-
 // The palette of an indexed bitmap as 0xAARRGGBB colours; empty when GDI+ gives none.
+}  // namespace
+
 std::vector<std::uint32_t> PaletteOf(GpBitmap* bitmap) {
     INT size = 0;
     if (gdip::GdipGetImagePaletteSize(bitmap, &size) != Ok || size < static_cast<INT>(sizeof(ColorPalette)))
@@ -62,6 +40,8 @@ std::vector<std::uint32_t> PaletteOf(GpBitmap* bitmap) {
     return std::vector<std::uint32_t>(palette->Entries, palette->Entries + count);
 }
 
+namespace {
+
 unique_gp_bitmap Resample(GpBitmap* source, const PixelDescriptor* source_descriptor, PixelFormat format,
                           raster::SourceLayout layout, UINT source_width, UINT source_height, std::uint32_t width,
                           std::uint32_t height, std::unique_ptr<PixelDescriptor>& descriptor, bool line_emphasis) {
@@ -70,13 +50,14 @@ unique_gp_bitmap Resample(GpBitmap* source, const PixelDescriptor* source_descri
     const auto geometry = raster::LevelBufferGeometry(level_layout, width, height);
     if (!geometry) return {};
 
-    std::optional<LockedSource> locked;
+    std::optional<LockedPixels> locked;
     raster::SourcePixels pixels;
     if (source_descriptor && source_descriptor->pixels) {
         const BitmapData& d = source_descriptor->data;
         pixels = {static_cast<const std::uint8_t*>(d.Scan0), d.Stride, d.Width, d.Height, layout, nullptr, 0};
+        g_pixels_fetched += std::uint64_t{d.Width} * d.Height;
     } else {
-        locked.emplace(source, format, source_width, source_height);
+        locked.emplace(source, format, 0u, 0u, source_width, source_height);
         if (!locked->ok()) return {};
         const BitmapData& d = locked->data();
         pixels = {static_cast<const std::uint8_t*>(d.Scan0), d.Stride, d.Width, d.Height, layout, nullptr, 0};
@@ -136,6 +117,21 @@ unique_gp_bitmap ScaleWithGdiplus(GpBitmap* source, std::uint32_t width, std::ui
 
 }  // namespace
 
+std::uint64_t g_pixels_fetched = 0;
+std::uint64_t g_levels_built = 0;
+
+LockedPixels::LockedPixels(GpBitmap* bitmap, PixelFormat format, UINT x, UINT y, UINT width, UINT height)
+    : bitmap_(bitmap) {
+    Rect part(static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(width), static_cast<INT>(height));
+    locked_ = gdip::GdipBitmapLockBits(bitmap, &part, ImageLockModeRead, format, &data_) == Ok && data_.Scan0 &&
+              data_.Width == width && data_.Height == height;
+    if (locked_) g_pixels_fetched += std::uint64_t{width} * height;
+}
+
+LockedPixels::~LockedPixels() {
+    if (locked_ || data_.Scan0) gdip::GdipBitmapUnlockBits(bitmap_, &data_);
+}
+
 unique_gp_bitmap BitmapOverDescriptor(const PixelDescriptor& descriptor) {
     if (!descriptor.pixels) return {};
     const BitmapData& d = descriptor.data;
@@ -162,6 +158,7 @@ unique_gp_bitmap BuildLevel(GpBitmap* source, const PixelDescriptor* source_desc
                gdip::GdipGetImageHeight(source, &source_height) != Ok) {
         return {};
     }
+    ++g_levels_built;
     if (const auto layout = ResamplerFor(format)) {
         try {
             if (auto bitmap = Resample(source, source_descriptor, format, *layout, source_width, source_height,

@@ -30,6 +30,33 @@ unique_gp_bitmap BuildLevel(Gdiplus::GpBitmap* source, const PixelDescriptor* so
                             std::uint32_t height, bool mono, std::unique_ptr<PixelDescriptor>& descriptor,
                             bool line_emphasis);
 
+// Pixels of a bitmap (all or a rectangle) read through GdipBitmapLockBits
+// in a given format; unlocked when this goes. GDI+ supplies the buffer:
+// given one of ours, Wine's GDI+ leaves out the last, partial byte of 1- and
+// 4-bit rows. Level building and the crop of a drawing share it.
+class LockedPixels {
+public:
+    LockedPixels(Gdiplus::GpBitmap* bitmap, Gdiplus::PixelFormat format, UINT x, UINT y, UINT width, UINT height);
+    ~LockedPixels();
+    LockedPixels(const LockedPixels&) = delete;
+    LockedPixels& operator=(const LockedPixels&) = delete;
+    bool ok() const { return locked_; }
+    const Gdiplus::BitmapData& data() const { return data_; }
+
+private:
+    Gdiplus::GpBitmap* bitmap_;
+    Gdiplus::BitmapData data_{};
+    bool locked_ = false;
+};
+
+// The palette of an indexed bitmap as 0xAARRGGBB colours; empty when GDI+ gives none.
+std::vector<std::uint32_t> PaletteOf(Gdiplus::GpBitmap* bitmap);
+
+// Pixels read out of bitmaps and descriptors by level building and crops.
+extern std::uint64_t g_pixels_fetched;
+// Levels built (resampled or scaled by GDI+), temporary ones included.
+extern std::uint64_t g_levels_built;
+
 // A bitmap over a descriptor's unpacked pixels, or nothing.
 unique_gp_bitmap BitmapOverDescriptor(const PixelDescriptor& descriptor);
 

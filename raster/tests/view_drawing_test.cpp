@@ -1,0 +1,474 @@
+// Image entities drawn into the host's view by Palumen.dll (through the
+// host's own picture of the view, which hands RasterDraw its draw record)
+// and, for what needs the store's inside, by the drawing code linked into
+// the test: pixels are read back and compared with the image.
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/application_link.h"
+#include "host/frame_picture.h"
+#include "host/host_control.h"
+#include "host/host_test_fixture.h"
+#include "host/view_picture.h"
+#include "raster/core/record_layouts.h"
+#include "raster/draw/view_drawing.h"
+#include "raster/store/image_store.h"
+#include "raster/tests/palumen_in_host.h"
+#include "support/win/unique_handle.h"
+
+namespace {
+
+using host::Group;
+using host::GroupList;
+using host::Point;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
+constexpr int kViewSize = 200;
+
+struct ImageSpec {
+    std::string path;
+    std::uint32_t width = 0, height = 0;
+    Point origin{-50, -25, 0}, u{1, 0, 0}, v{0, 1, 0};
+    short display = 7, clipping = 0, brightness = 50, contrast = 50, fade = 0, boundary = 1;
+    std::vector<Point> vertices;  // default: the whole image
+};
+
+host::EntityName MakeImage(const ImageSpec& spec) {
+    const double w = spec.width, h = spec.height;
+    auto definition = host::make_object({{0, std::string("IMAGEDEF")}, {1, spec.path}, {10, Point{w, h, 0}}});
+    GroupList image = {{0, std::string("IMAGE")},  {10, spec.origin},       {11, spec.u},
+                       {12, spec.v},               {13, Point{w, h, 0}},    {340, *definition},
+                       {70, spec.display},         {280, spec.clipping},    {281, spec.brightness},
+                       {282, spec.contrast},       {283, spec.fade},        {71, spec.boundary}};
+    std::vector<Point> vertices = spec.vertices;
+    if (vertices.empty()) vertices = {{-0.5, -0.5, 0}, {w - 0.5, h - 0.5, 0}};
+    image.push_back({91, static_cast<std::int32_t>(vertices.size())});
+    for (const Point& p : vertices) image.push_back({14, p});
+    return *host::make_object(image);
+}
+
+// The pixel of a world point in the default 200 x 200 view of 200 units.
+std::pair<int, int> PixelOf(double x, double y) {
+    return {static_cast<int>(std::lround(99.5 + x)), static_cast<int>(std::lround(99.5 - y))};
+}
+
+class ViewDrawingTest : public raster_testing::PalumenInHostTest {
+protected:
+    void SetUp() override {
+        PalumenInHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+        // Left half red, right half blue, 100 x 50 pixels.
+        halves_ = folder_.file("halves.bmp");
+        raster_testing::WriteBmp24(halves_, 100, 50, [](std::uint32_t x, std::uint32_t) { return x < 50 ? kRed : kBlue; });
+    }
+    void TearDown() override {
+        palumen::FreeAllImages();  // the store linked into the test
+        PalumenInHostTest::TearDown();
+    }
+    std::vector<std::uint32_t> Render(const host::ImageDrawOptions& options = {}) {
+        std::vector<std::uint32_t> pixels;
+        std::string error;
+        EXPECT_TRUE(host::render_view(application_, options, pixels, error)) << error;
+        return pixels;
+    }
+    static std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[std::size_t(y) * kViewSize + x];
+    }
+    static std::uint32_t AtWorld(const std::vector<std::uint32_t>& pixels, double x, double y) {
+        auto [px, py] = PixelOf(x, y);
+        return At(pixels, px, py);
+    }
+    static int Count(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+        int n = 0;
+        for (std::uint32_t p : pixels) n += p == colour;
+        return n;
+    }
+
+    std::string halves_;
+};
+
+TEST_F(ViewDrawingTest, UprightImageLandsOnItsOutline) {
+    MakeImage({halves_, 100, 50});
+    auto pixels = Render();
+    // The image spans x -50..50, y -25..25; its left half red, right half blue.
+    EXPECT_EQ(AtWorld(pixels, -40, 0), kRed);
+    EXPECT_EQ(AtWorld(pixels, -1.5, 20), kRed);
+    EXPECT_EQ(AtWorld(pixels, 1.5, -20), kBlue);
+    EXPECT_EQ(AtWorld(pixels, 49, 24), kBlue);
+    EXPECT_EQ(AtWorld(pixels, -49, -24), kRed);
+    EXPECT_EQ(AtWorld(pixels, -52, 0), kWhite);
+    EXPECT_EQ(AtWorld(pixels, 0, 27), kWhite);
+    // Flat areas: exactly the image's pixel count (within the edge pixels).
+    EXPECT_NEAR(Count(pixels, kRed), 50 * 50, 100);
+    EXPECT_NEAR(Count(pixels, kBlue), 50 * 50, 100);
+}
+
+TEST_F(ViewDrawingTest, RotatedImageAndRotatedUcs) {
+    struct Case {
+        const char* what;
+        double image_degrees, ucs_degrees;
+    };
+    for (const Case c : {Case{"image turned 30 degrees", 30, 0}, Case{"under a UCS turned 30 degrees", 0, 30},
+                         Case{"both", 30, 45}}) {
+        SCOPED_TRACE(c.what);
+        host::reset();
+        host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+        host::set_ucs({{5, -3, 0}, c.ucs_degrees * 3.14159265358979323846 / 180});
+        const double a = c.image_degrees * 3.14159265358979323846 / 180;
+        ImageSpec spec{halves_, 100, 50};
+        spec.u = {std::cos(a), std::sin(a), 0};
+        spec.v = {-std::sin(a), std::cos(a), 0};
+        spec.origin = {-50 * std::cos(a) + 25 * std::sin(a), -50 * std::sin(a) - 25 * std::cos(a), 0};
+        MakeImage(spec);
+        auto pixels = Render();
+        // Image point (s, t) from its centre lies at the centre + s u + t v in the world.
+        auto world = [&](double s, double t) {
+            return AtWorld(pixels, s * spec.u[0] + t * spec.v[0], s * spec.u[1] + t * spec.v[1]);
+        };
+        EXPECT_EQ(world(-25, 0), kRed);
+        EXPECT_EQ(world(-45, 20), kRed);
+        EXPECT_EQ(world(25, 0), kBlue);
+        EXPECT_EQ(world(45, -20), kBlue);
+        EXPECT_EQ(world(0, 30), kWhite);
+        EXPECT_EQ(world(55, 0), kWhite);
+        EXPECT_NEAR(Count(pixels, kRed), 2500, 150);
+    }
+}
+
+TEST_F(ViewDrawingTest, ClipBoundaries) {
+    // Rectangle: image pixels 10..39 across and rows 5..24 from the top.
+    ImageSpec box{halves_, 100, 50};
+    box.clipping = 1;
+    box.vertices = {{9.5, 4.5, 0}, {39.5, 24.5, 0}};
+    MakeImage(box);
+    auto pixels = Render();
+    EXPECT_EQ(AtWorld(pixels, -25, 10), kRed);  // image x 25, row 15 from the top
+    EXPECT_EQ(AtWorld(pixels, -45, 0), kWhite);
+    EXPECT_EQ(AtWorld(pixels, 0, 0), kWhite);
+    EXPECT_NEAR(Count(pixels, kRed), 30 * 20, 80);
+    EXPECT_EQ(Count(pixels, kBlue), 0);
+
+    // Polygon: a triangle over both halves; its inside drawn, the rest not.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    ImageSpec triangle{halves_, 100, 50};
+    triangle.clipping = 1;
+    triangle.boundary = 2;
+    triangle.vertices = {{0, 49, 0}, {99, 49, 0}, {49.5, 0, 0}};
+    MakeImage(triangle);
+    pixels = Render();
+    EXPECT_EQ(AtWorld(pixels, -20, -20), kRed);
+    EXPECT_EQ(AtWorld(pixels, 20, -20), kBlue);
+    EXPECT_EQ(AtWorld(pixels, -40, 20), kWhite);  // outside the triangle, inside the image
+    EXPECT_NEAR(Count(pixels, kRed) + Count(pixels, kBlue), 100 * 50 / 2, 200);
+
+    // Clipping asked for but not enabled by the display properties: the whole image.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    box.display = 3;
+    MakeImage(box);
+    EXPECT_NEAR(Count(Render(), kRed), 2500, 100);
+}
+
+TEST_F(ViewDrawingTest, BrightnessContrastAndFade) {
+    const std::string grey = folder_.file("grey.bmp");
+    raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x808080; });
+    ImageSpec spec{grey, 100, 50};
+    MakeImage(spec);
+    EXPECT_EQ(AtWorld(Render(), 0, 0), 0x808080u);  // 50 / 50 / 0: unmodified
+
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    spec.brightness = 75;  // + 0.5
+    MakeImage(spec);
+    const std::uint32_t brighter = AtWorld(Render(), 0, 0);
+    EXPECT_NEAR(brighter & 0xFF, 0xFF, 2);
+
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    spec.brightness = 50;
+    spec.contrast = 25;  // x 0.5
+    MakeImage(spec);
+    EXPECT_NEAR(AtWorld(Render(), 0, 0) & 0xFF, 0x40, 2);
+
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    spec.contrast = 50;
+    spec.fade = 50;  // gamma 4
+    MakeImage(spec);
+    EXPECT_NE(AtWorld(Render(), 0, 0), 0x808080u);
+}
+
+TEST_F(ViewDrawingTest, TwoColourScanWithTransparency) {
+    // A 1-bit scan: paper (index 1) with an ink cross (index 0).
+    const std::string scan = folder_.file("scan.bmp");
+    raster_testing::WriteBmp1(scan, 100, 50, [](std::uint32_t x, std::uint32_t y) { return x != 50 && y != 25; });
+    ImageSpec spec{scan, 100, 50};
+    spec.display = 7 | 8;
+    MakeImage(spec);
+    host::ImageDrawOptions options;
+    options.ink = 0x0000FF;  // red (0x00BBGGRR)
+    options.view_fill = 0x00FF00;  // a green view
+    auto pixels = Render(options);
+    // Paper leaves the view untouched; ink is drawn.
+    EXPECT_EQ(AtWorld(pixels, -30, 10), kGreen);
+    EXPECT_EQ(AtWorld(pixels, 30, -10), kGreen);
+    EXPECT_EQ(AtWorld(pixels, 0.5, 10), kRed);
+    EXPECT_EQ(AtWorld(pixels, -30, -0.5), kRed);
+    EXPECT_NEAR(Count(pixels, kRed), 149, 10);
+
+    // Without transparency the paper is the background colour.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    spec.display = 7;
+    MakeImage(spec);
+    options.background = 0xFF0000;  // blue
+    pixels = Render(options);
+    EXPECT_EQ(AtWorld(pixels, -30, 10), kBlue);
+    EXPECT_EQ(AtWorld(pixels, 0.5, 10), kRed);
+}
+
+TEST_F(ViewDrawingTest, OutlineModes) {
+    ImageSpec spec{halves_, 100, 50};
+    MakeImage(spec);
+    host::ImageDrawOptions solid;
+    solid.mode = 2;
+    solid.background = 0xFF0000;  // blue fill
+    auto pixels = Render(solid);
+    EXPECT_EQ(AtWorld(pixels, -30, 10), kBlue);
+    EXPECT_EQ(AtWorld(pixels, 30, -10), kBlue);
+    EXPECT_NEAR(Count(pixels, kBlue), 5000, 200);
+    EXPECT_EQ(Count(pixels, kRed), 0);
+
+    host::ImageDrawOptions hatched;
+    hatched.mode = 3;
+    hatched.background = 0x00FFFF;  // yellow: its inverse, blue, draws the lines
+    pixels = Render(hatched);
+    int lines = 0;  // bluish: the hatch's pen may blend with the view
+    for (std::uint32_t p : pixels) lines += (p & 0xFF) > 0xC0 && (p >> 16) < 0x80 && ((p >> 8) & 0xFF) < 0x80;
+    EXPECT_GT(lines, 500);
+    EXPECT_LT(lines, 4000);  // a cross hatch, not a fill
+    EXPECT_GT(Count(pixels, kWhite), kViewSize * kViewSize - 5000);  // the view shows between the lines
+    EXPECT_EQ(AtWorld(pixels, 0, 40), kWhite);
+
+    // Outline only: the area without pixels, in the background colour.
+    host::ImageDrawOptions outline;
+    outline.outline_only = true;
+    outline.background = 0x00FF00;
+    pixels = Render(outline);
+    EXPECT_NEAR(Count(pixels, kGreen), 5000, 200);
+    EXPECT_EQ(Count(pixels, kRed), 0);
+}
+
+TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
+    ImageSpec spec{halves_, 100, 50};
+    spec.display = 6;  // "show image" clear
+    MakeImage(spec);
+    EXPECT_EQ(Count(Render(), kWhite), kViewSize * kViewSize);
+
+    // A size no image has, for a file that is missing: nothing drawn, nothing written.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    auto huge = MakeImage({folder_.file("gone.bmp"), 100, 50});
+    GroupList groups = *host::groups(huge);
+    for (Group& g : groups)
+        if (g.code == 13) g.value = Point{1e300, -5, 0};
+    groups.insert(groups.begin(), Group{-1, huge});
+    sds_resbuf* list = host::make_list(groups);
+    ASSERT_EQ(sds_entmod(list), RTNORM);
+    sds_relrb(list);
+    EXPECT_EQ(Count(Render(), kWhite), kViewSize * kViewSize);
+    EXPECT_EQ(std::get<Point>(host::find_group(*host::groups(huge), 13)->value), (Point{1e300, -5, 0}));
+
+    // A handle the store does not hold is an error, and nothing is followed.
+    host::reset();
+    auto draw = Export<int(__cdecl*)(void*)>("RasterDraw");
+    unsigned char record[raster::draw_record::kSize] = {};
+    const std::uint32_t dc = 0x1234, handle = 0xDEAD0000;
+    std::memcpy(record + 8, &dc, 4);
+    std::memcpy(record + 12, &handle, 4);
+    EXPECT_EQ(draw(record), -5001);
+}
+
+TEST_F(ViewDrawingTest, SelfRepairWritesTheRealSizeOnce) {
+    ImageSpec spec{halves_, 100, 50};
+    auto image = MakeImage(spec);
+    // The entity claims another size: the first draw writes the real one and draws nothing.
+    GroupList groups = *host::groups(image);
+    for (Group& g : groups)
+        if (g.code == 13) g.value = Point{80, 40, 0};
+    groups.insert(groups.begin(), Group{-1, image});
+    {
+        sds_resbuf* list = host::make_list(groups);
+        ASSERT_EQ(sds_entmod(list), RTNORM);
+        sds_relrb(list);
+    }
+    auto pixels = Render();
+    EXPECT_EQ(Count(pixels, kRed), 0);
+    EXPECT_EQ(std::get<Point>(host::find_group(*host::groups(image), 13)->value), (Point{100, 50, 0}));
+    EXPECT_NEAR(Count(Render(), kRed), 2500, 100);
+
+    // A missing file never writes 0 x 0 into the drawing.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    auto missing = MakeImage({folder_.file("gone.bmp"), 60, 30});
+    Render();
+    EXPECT_EQ(std::get<Point>(host::find_group(*host::groups(missing), 13)->value), (Point{60, 30, 0}));
+}
+
+TEST_F(ViewDrawingTest, FrameDrawing) {
+    host::FrameRequest request;
+    request.image = halves_;  // 100 x 50 into 100 x 100: 100 x 50 centred
+    request.left = 50, request.top = 50, request.right = 150, request.bottom = 150;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    int result = 0;
+    ASSERT_TRUE(host::render_frame(*application_, request, pixels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(At(pixels, 60, 100), kRed);
+    EXPECT_EQ(At(pixels, 140, 100), kBlue);
+    EXPECT_EQ(At(pixels, 100, 70), kWhite);  // above the centred picture
+    EXPECT_EQ(At(pixels, 100, 130), kWhite);
+    EXPECT_NEAR(Count(pixels, kRed), 2500, 150);
+
+    struct Case {
+        const char* what;
+        std::string image;
+        int right, bottom;
+        bool draw_nothing, null_object;
+        int result;
+    };
+    const Case cases[] = {
+        {"missing file", folder_.file("gone.bmp"), 150, 150, false, false, 0},
+        {"no device-context object", halves_, 150, 150, false, true, 0},
+        {"empty rectangle", halves_, 50, 150, false, false, 1},
+        {"inverted rectangle", halves_, 20, 10, false, false, 1},
+        {"draw-nothing flag", halves_, 150, 150, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::FrameRequest r = request;
+        r.image = c.image, r.right = c.right, r.bottom = c.bottom, r.draw_nothing = c.draw_nothing;
+        r.null_device_context = c.null_object;
+        ASSERT_TRUE(host::render_frame(*application_, r, pixels, result, error)) << error;
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Count(pixels, kWhite), kViewSize * kViewSize);
+    }
+    EXPECT_EQ(Export<int(__cdecl*)(void*)>("RasterDrawtoFrame")(nullptr), 0);
+}
+
+// The drawing code linked into the test, on a store the test can look into.
+class StoreDrawingTest : public ViewDrawingTest {
+protected:
+    static int Now() { return now_; }
+    void SetUp() override {
+        ViewDrawingTest::SetUp();
+        palumen::g_level_clock = Now;
+        now_ = 100000;
+    }
+    std::vector<std::uint32_t> Draw(host::EntityName entity, palumen::ImageRecord* image, int size = kViewSize) {
+        support::unique_hdc dc(CreateCompatibleDC(nullptr));
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32};
+        void* bits = nullptr;
+        support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+        RECT all{0, 0, size, size};
+        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        unsigned char record[raster::draw_record::kSize] = {};
+        const std::int32_t name[2] = {entity.id, entity.kind};
+        const HDC handle_of_dc = dc.get();
+        const std::int32_t pixel_unit = 1;
+        const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const std::uint32_t paper = 0xFFFFFF;
+        std::memcpy(record + 0, name, 8);
+        std::memcpy(record + 8, &handle_of_dc, 4);
+        std::memcpy(record + 12, &image, 4);
+        std::memcpy(record + 24, &pixel_unit, 4);
+        std::memcpy(record + 32, identity, sizeof identity);
+        std::memcpy(record + 132, &paper, 4);
+        EXPECT_EQ(palumen::DrawImageEntity(record), RTNORM);
+        GdiFlush();
+        SelectObject(dc.get(), old);
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        std::vector<std::uint32_t> pixels(p, p + size * size);
+        for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+        return pixels;
+    }
+    static inline int now_ = 0;
+};
+
+TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
+    // A 1-bit scan large enough for a permanent preview, shown at 600 pixels
+    // so that the preview itself is the level drawn.
+    const std::string scan = folder_.file("large-scan.bmp");
+    raster_testing::WriteBmp1(scan, 2100, 2100, [](std::uint32_t x, std::uint32_t y) { return x % 60 > 3 && y % 45 > 2; });
+    constexpr int kSize = 560;
+    host::set_view({{0, 0, 0}, double(kSize), kSize, kSize});
+    ImageSpec spec{scan, 2100, 2100};
+    spec.origin = {-260, -260, 0};
+    spec.u = {520.0 / 2100, 0, 0};
+    spec.v = {0, 520.0 / 2100, 0};
+    auto entity = MakeImage(spec);
+    palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
+    ASSERT_EQ(image->level_count(), 2);
+    image->DropFullImage();  // packs the preview
+    ASSERT_TRUE(image->packed());
+    const auto from_packed = Draw(entity, image, kSize);
+    EXPECT_FALSE(image->packed());  // drawing unpacked it
+    EXPECT_FALSE(image->HasLevel(0));  // and did not need the full image
+    const auto unpacked = Draw(entity, image, kSize);
+    ASSERT_TRUE(image->PackPreview());
+    const auto packed_again = Draw(entity, image, kSize);
+    EXPECT_TRUE(from_packed == unpacked);
+    EXPECT_TRUE(from_packed == packed_again);
+    EXPECT_GT(Count(unpacked, 0), 10000);  // the lines are there, in black ink
+    EXPECT_GT(Count(unpacked, kWhite), 520 * 520 / 2);
+}
+
+TEST_F(StoreDrawingTest, ImageOutsideTheViewAgesItsLevels) {
+    ImageSpec spec{halves_, 100, 50};
+    spec.origin = {500, 500, 0};
+    auto entity = MakeImage(spec);
+    palumen::ImageRecord* image = palumen::OpenImage(halves_.c_str());
+    ASSERT_TRUE(image->HasLevel(0));
+    now_ += 7000;
+    EXPECT_EQ(Count(Draw(entity, image), kWhite), kViewSize * kViewSize);
+    EXPECT_TRUE(image->aging_mark());  // first strike
+    now_ += 7000;
+    Draw(entity, image);
+    EXPECT_FALSE(image->HasLevel(0));  // second strike: the full image is freed
+}
+
+TEST_F(StoreDrawingTest, FarZoomReadsOnlyASmallCrop) {
+    // 4096 x 4096 1-bit pixels, the view at 32 view pixels an image pixel.
+    const std::string scan = folder_.file("zoom-scan.bmp");
+    raster_testing::WriteBmp1(scan, 4096, 4096, [](std::uint32_t x, std::uint32_t) { return x % 2 == 0; });
+    ImageSpec spec{scan, 4096, 4096};
+    spec.origin = {-2000 * 32.0, -2000 * 32.0, 0};
+    spec.u = {32, 0, 0};
+    spec.v = {0, 32, 0};
+    auto entity = MakeImage(spec);
+    palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
+    const std::uint64_t before = palumen::g_pixels_fetched;
+    const auto pixels = Draw(entity, image);
+    const std::uint64_t fetched = palumen::g_pixels_fetched - before;
+
+    // About 7 x 7 image pixels show; the crop adds a pixel of margin and whole bytes.
+    EXPECT_GT(fetched, 0u);
+    EXPECT_LT(fetched, 400u) << fetched;
+    // Alternate columns of ink and paper, 32 view pixels wide each: the
+    // middles of image pixel 1999 (ink) and 2000 (paper); between them the
+    // interpolation of the view blends.
+    for (int y : {10, 100, 190}) {
+        EXPECT_LT(At(pixels, 84, y) & 0xFF, 0x20u);
+        EXPECT_GT(At(pixels, 116, y) & 0xFF, 0xE0u);
+    }
+}
+
+}  // namespace
