@@ -27,3 +27,16 @@ companions_fuzzer(zandor_grid_clipboard_fuzz SOURCE ${GRID_UI_DIR}/fuzz/clipboar
 companions_benchmark(zandor_grid_interaction_bench
   SOURCES ${GRID_UI_DIR}/bench/grid_interaction_bench.cpp
   LIBS zandor_grid_interaction_core)
+
+if(WIN32)
+  add_library(zandor_grid_interaction_win STATIC
+    ${GRID_UI_DIR}/win/grid_drag_drop.cpp
+    ${GRID_UI_DIR}/win/title_tip.cpp
+    ${GRID_UI_DIR}/win/in_place_edit.cpp
+    ${GRID_UI_DIR}/win/grid_print.cpp)
+  target_link_libraries(zandor_grid_interaction_win PUBLIC zandor_grid_interaction_core support_win
+    ole32 uuid shell32 gdi32 user32)
+endif()
+companions_wine_test(zandor_grid_interaction_wine_tests
+  SOURCES ${GRID_UI_DIR}/tests/win/grid_interaction_win_test.cpp
+  LIBS zandor_grid_interaction_win)

@@ -77,17 +77,17 @@ void BM_Paste100kCells(benchmark::State& state) {
 void BM_SelectAllMillionByTen(benchmark::State& state) {
     std::size_t blocks = 0;
     for (auto _ : state) {
-        SelectionMap map;
+        BlockSelection map;
         map.Add(CellRange{0, 0, 999'999, 9});
         benchmark::DoNotOptimize(map.Contains(123'456, 7));
         blocks = map.Blocks().capacity();
     }
-    state.counters["bytes_held"] = double(sizeof(SelectionMap) + blocks * sizeof(CellRange));
+    state.counters["bytes_held"] = double(sizeof(BlockSelection) + blocks * sizeof(CellRange));
 }
 
 // A drag selection over a million rows: the range is replaced on every mouse move.
 void BM_DragSelectionMillionRows(benchmark::State& state) {
-    SelectionMap kept, map;
+    BlockSelection kept, map;
     kept.Add(5, 5);
     kept.Add(CellRange{10, 0, 20, 9});
     int last = 0;

@@ -46,8 +46,8 @@ std::vector<Band> CutIntoBands(const std::vector<int>& sizes, int first, int roo
 
 }  // namespace
 
-PrintLayout LayOutPrint(const PrintGrid& grid, const PrintMetrics& m, const PrintDevice& device, bool fixed_scale) {
-    PrintLayout layout;
+PrintPageLayout LayOutPrintPages(const PrintGrid& grid, const PrintMetrics& m, const PrintDevice& device, bool fixed_scale) {
+    PrintPageLayout layout;
     if (m.char_width <= 0 || m.char_height <= 0 || device.page_width_pixels <= 0 || device.page_height_pixels <= 0)
         return layout;
     const int rows = static_cast<int>(grid.row_heights.size());

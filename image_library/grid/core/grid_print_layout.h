@@ -38,14 +38,14 @@ struct PrintGrid {
     int fixed_columns = 0;
 };
 
-struct PrintPage {
+struct PageBand {
     // Scrolling rows and columns printed on the page, both ends included;
     // first > last when the band is empty (a grid without such rows or columns).
     int first_row = 0, last_row = -1;
     int first_column = 0, last_column = -1;
 };
 
-struct PrintLayout {
+struct PrintPageLayout {
     bool ok = false;
     int page_width = 0;   // logical page, margins included
     int page_height = 0;
@@ -57,7 +57,7 @@ struct PrintLayout {
     int body_height = 0;  // room for scrolling rows under the column headings
     int body_width = 0;   // room for scrolling columns right of the fixed columns
     int column_bands = 1;
-    std::vector<PrintPage> pages;  // a row band's pages follow each other, one per column band
+    std::vector<PageBand> pages;  // a row band's pages follow each other, one per column band
 
     int PageCount() const { return static_cast<int>(pages.size()); }
     int BodyTop() const { return header_height + gap_height; }
@@ -67,7 +67,7 @@ struct PrintLayout {
 // `fixed_scale` keeps the screen scale (columns split over several pages);
 // otherwise the whole width (at least 80 characters) is scaled onto each
 // page, and the page height follows the printer page's aspect.
-PrintLayout LayOutPrint(const PrintGrid& grid, const PrintMetrics& metrics, const PrintDevice& device,
+PrintPageLayout LayOutPrintPages(const PrintGrid& grid, const PrintMetrics& metrics, const PrintDevice& device,
                         bool fixed_scale);
 
 // "Page %d of %d".

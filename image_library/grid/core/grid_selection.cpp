@@ -4,20 +4,20 @@
 
 namespace zandor::grid {
 
-void SelectionMap::Clear() {
+void BlockSelection::Clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();
     bounds_ = CellRange{};
 }
 
-bool SelectionMap::Contains(int row, int column) const {
+bool BlockSelection::Contains(int row, int column) const {
     if (!RangeContains(bounds_, row, column)) return false;
     for (const CellRange& b : blocks_)
         if (RangeContains(b, row, column)) return true;
     return false;
 }
 
-void SelectionMap::Subtract(const CellRange& block, const CellRange& hole, std::vector<CellRange>& out) {
+void BlockSelection::Subtract(const CellRange& block, const CellRange& hole, std::vector<CellRange>& out) {
     if (!RangesIntersect(block, hole)) {
         out.push_back(block);
         return;
@@ -35,7 +35,7 @@ void SelectionMap::Subtract(const CellRange& block, const CellRange& hole, std::
         out.push_back({top, hole.max_column + 1, bottom, block.max_column});
 }
 
-void SelectionMap::Remove(const CellRange& block) {
+void BlockSelection::Remove(const CellRange& block) {
     if (!block.IsValid() || !RangesIntersect(bounds_, block)) return;
     std::vector<CellRange> kept;
     kept.reserve(blocks_.size() + 4);
@@ -44,7 +44,7 @@ void SelectionMap::Remove(const CellRange& block) {
     RecomputeBounds();
 }
 
-void SelectionMap::Add(const CellRange& block) {
+void BlockSelection::Add(const CellRange& block) {
     if (!block.IsValid()) return;
     // The new block stays whole; what it covers of the older blocks is cut from them.
     Remove(block);
@@ -52,19 +52,19 @@ void SelectionMap::Add(const CellRange& block) {
     RecomputeBounds();
 }
 
-void SelectionMap::Toggle(int row, int column) {
+void BlockSelection::Toggle(int row, int column) {
     if (Contains(row, column))
         Remove(row, column);
     else
         Add(row, column);
 }
 
-void SelectionMap::AddAll(const SelectionMap& other) {
+void BlockSelection::AddAll(const BlockSelection& other) {
     if (&other == this) return;
     for (const CellRange& b : other.blocks_) Add(b);
 }
 
-void SelectionMap::ClipTo(int rows, int columns) {
+void BlockSelection::ClipTo(int rows, int columns) {
     std::vector<CellRange> kept;
     for (CellRange b : blocks_) {
         b.max_row = std::min(b.max_row, rows - 1);
@@ -75,13 +75,13 @@ void SelectionMap::ClipTo(int rows, int columns) {
     RecomputeBounds();
 }
 
-std::uint64_t SelectionMap::CellCount() const {
+std::uint64_t BlockSelection::CellCount() const {
     std::uint64_t n = 0;
     for (const CellRange& b : blocks_) n += RangeCellCount(b);
     return n;
 }
 
-void SelectionMap::RecomputeBounds() {
+void BlockSelection::RecomputeBounds() {
     if (blocks_.empty()) {
         bounds_ = CellRange{};
         return;

@@ -12,7 +12,7 @@
 
 namespace zandor::grid {
 
-class SelectionMap {
+class BlockSelection {
 public:
     bool Empty() const { return blocks_.empty(); }
     void Clear();
@@ -21,17 +21,29 @@ public:
     // Adds every cell of the block (cells already selected stay selected once).
     void Add(const CellRange& block);
     void Add(int row, int column) { Add(CellRange{row, column, row, column}); }
+    void Add(CellId cell) { Add(cell.row, cell.column); }
+    bool Contains(CellId cell) const { return Contains(cell.row, cell.column); }
+    void Remove(CellId cell) { Remove(cell.row, cell.column); }
     void Remove(const CellRange& block);
     void Remove(int row, int column) { Remove(CellRange{row, column, row, column}); }
     // Selects the cell when it is not selected, and the other way round.
     void Toggle(int row, int column);
-    void AddAll(const SelectionMap& other);
+    void AddAll(const BlockSelection& other);
     // Drops the cells at or beyond the given row and column counts (the grid shrank).
     void ClipTo(int rows, int columns);
+    void DropFrom(int rows, int columns) { ClipTo(rows, columns); }
 
     // The smallest block holding every selected cell; invalid when nothing is selected.
     CellRange Bounds() const { return bounds_; }
     std::uint64_t CellCount() const;
+    std::uint64_t Count() const { return CellCount(); }
+    // Every selected cell, block by block: as long as the selection is large.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const CellRange& b : blocks_)
+            for (int r = b.min_row; r <= b.max_row; ++r)
+                for (int c = b.min_column; c <= b.max_column; ++c) visit(CellId{r, c});
+    }
     const std::vector<CellRange>& Blocks() const { return blocks_; }
 
 private:

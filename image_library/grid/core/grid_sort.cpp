@@ -36,3 +36,14 @@ int CompareCellTexts(const char* a, const char* b) {
 }
 
 }  // namespace zandor::grid
+
+namespace zandor::grid {
+
+int CompareCellTexts(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]));
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace zandor::grid

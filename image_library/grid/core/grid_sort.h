@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ std::vector<int> StableRowOrder(int first, int last, const RowComparison& compar
 // The default comparison of two cell texts: byte by byte as unsigned
 // characters; an absent text compares equal to anything.
 int CompareCellTexts(const char* a, const char* b);
+int CompareCellTexts(std::string_view a, std::string_view b);
 
 // Rearranges items[first + i] to the item that was at order[i] (order holds the
 // indices first..first+order.size()-1, each once).

@@ -16,7 +16,7 @@ PrintGrid Grid(int rows, int row_height, int columns, int column_width, int fixe
 }
 
 // Every scrolling row once, in order, over the pages of the first column band.
-void ExpectRowsCoveredOnce(const PrintLayout& layout, const PrintGrid& grid) {
+void ExpectRowsCoveredOnce(const PrintPageLayout& layout, const PrintGrid& grid) {
     int next = grid.fixed_rows;
     for (int p = 0; p < layout.PageCount(); p += layout.column_bands) {
         EXPECT_EQ(layout.pages[p].first_row, next);
@@ -27,16 +27,16 @@ void ExpectRowsCoveredOnce(const PrintLayout& layout, const PrintGrid& grid) {
 
 }  // namespace
 
-TEST(PrintLayout, FooterShowsPageOfPages) {
+TEST(PrintPageLayout, FooterShowsPageOfPages) {
     EXPECT_EQ(PageFooterText(2, 5), "Page 2 of 5");
     EXPECT_EQ(PageFooterText(1, 1), "Page 1 of 1");
 }
 
-TEST(PrintLayout, ScaledToWidthPagesFollowThePrinterAspectAndRepeatHeadings) {
+TEST(PrintPageLayout, ScaledToWidthPagesFollowThePrinterAspectAndRepeatHeadings) {
     // Width 5 x 168 + 80 = 920; height 920 x 1000 / 800 = 1150; body 1150 - 40 - 40 - 40 - 30 = 1000.
     PrintGrid grid = Grid(1 + 97, 50, 5, 168);
     grid.row_heights[0] = 30;
-    const PrintLayout layout = LayOutPrint(grid, Metrics(), Device(), false);
+    const PrintPageLayout layout = LayOutPrintPages(grid, Metrics(), Device(), false);
     ASSERT_TRUE(layout.ok);
     EXPECT_EQ(layout.page_width, 920);
     EXPECT_EQ(layout.page_height, 1150);
@@ -48,19 +48,19 @@ TEST(PrintLayout, ScaledToWidthPagesFollowThePrinterAspectAndRepeatHeadings) {
     EXPECT_EQ(layout.pages[1].first_row, 21);
     EXPECT_EQ(layout.pages[1].last_row, 40);
     EXPECT_EQ(layout.pages[4].last_row, 97);
-    for (const PrintPage& page : layout.pages) {
+    for (const PageBand& page : layout.pages) {
         EXPECT_EQ(page.first_column, 1);
         EXPECT_EQ(page.last_column, 4);
     }
     ExpectRowsCoveredOnce(layout, grid);
 }
 
-TEST(PrintLayout, ARowTallerThanThePageGetsAPageOfItsOwnAndHiddenRowsTakeNoRoom) {
+TEST(PrintPageLayout, ARowTallerThanThePageGetsAPageOfItsOwnAndHiddenRowsTakeNoRoom) {
     PrintGrid grid = Grid(1 + 6, 250, 5, 168);
     grid.row_heights[0] = 30;
     grid.row_heights[3] = 5000;  // far beyond the 1000 of the body
     grid.row_heights[5] = 0;
-    const PrintLayout layout = LayOutPrint(grid, Metrics(), Device(), false);
+    const PrintPageLayout layout = LayOutPrintPages(grid, Metrics(), Device(), false);
     ASSERT_TRUE(layout.ok);
     // Bands: 1-2 (500), 3 alone (clipped), 4-6 (250 + 0 + 250).
     ASSERT_EQ(layout.PageCount(), 3);
@@ -71,40 +71,40 @@ TEST(PrintLayout, ARowTallerThanThePageGetsAPageOfItsOwnAndHiddenRowsTakeNoRoom)
     ExpectRowsCoveredOnce(layout, grid);
 }
 
-TEST(PrintLayout, ANarrowGridIsPrintedAtLeastEightyCharactersWide) {
-    const PrintLayout layout = LayOutPrint(Grid(5, 20, 2, 30), Metrics(), Device(), false);
+TEST(PrintPageLayout, ANarrowGridIsPrintedAtLeastEightyCharactersWide) {
+    const PrintPageLayout layout = LayOutPrintPages(Grid(5, 20, 2, 30), Metrics(), Device(), false);
     ASSERT_TRUE(layout.ok);
     EXPECT_EQ(layout.page_width, 800);
     EXPECT_EQ(layout.page_height, 1000);
 }
 
-TEST(PrintLayout, AGridWithoutScrollingRowsPrintsOnePage) {
+TEST(PrintPageLayout, AGridWithoutScrollingRowsPrintsOnePage) {
     for (const PrintGrid& grid : {Grid(0, 20, 0, 50, 0, 0), Grid(2, 20, 3, 50, 2, 1)}) {
-        const PrintLayout layout = LayOutPrint(grid, Metrics(), Device(), false);
+        const PrintPageLayout layout = LayOutPrintPages(grid, Metrics(), Device(), false);
         ASSERT_TRUE(layout.ok);
         ASSERT_EQ(layout.PageCount(), 1);
         EXPECT_GT(layout.pages[0].first_row, layout.pages[0].last_row);
     }
 }
 
-TEST(PrintLayout, NothingFittingFailsInsteadOfPrintingNoPages) {
+TEST(PrintPageLayout, NothingFittingFailsInsteadOfPrintingNoPages) {
     // Fixed rows taller than the page body.
-    EXPECT_FALSE(LayOutPrint(Grid(10, 1000, 3, 50, 2, 0), Metrics(), Device(), false).ok);
+    EXPECT_FALSE(LayOutPrintPages(Grid(10, 1000, 3, 50, 2, 0), Metrics(), Device(), false).ok);
     // No printer font, no page.
-    EXPECT_FALSE(LayOutPrint(Grid(10, 20, 3, 50), PrintMetrics{0, 0}, Device(), false).ok);
-    EXPECT_FALSE(LayOutPrint(Grid(10, 20, 3, 50), Metrics(), PrintDevice{}, false).ok);
+    EXPECT_FALSE(LayOutPrintPages(Grid(10, 20, 3, 50), PrintMetrics{0, 0}, Device(), false).ok);
+    EXPECT_FALSE(LayOutPrintPages(Grid(10, 20, 3, 50), Metrics(), PrintDevice{}, false).ok);
     // At a fixed scale, fixed columns wider than the page.
-    EXPECT_FALSE(LayOutPrint(Grid(10, 20, 3, 400, 1, 2), Metrics(), Device(), true).ok);
+    EXPECT_FALSE(LayOutPrintPages(Grid(10, 20, 3, 400, 1, 2), Metrics(), Device(), true).ok);
     // Sizes that leave 32 bits.
-    EXPECT_FALSE(LayOutPrint(Grid(3, 20, 4, 0x30000000), Metrics(), Device(), false).ok);
+    EXPECT_FALSE(LayOutPrintPages(Grid(3, 20, 4, 0x30000000), Metrics(), Device(), false).ok);
 }
 
-TEST(PrintLayout, FixedScaleSplitsColumnsIntoBandsAfterTheFixedColumns) {
+TEST(PrintPageLayout, FixedScaleSplitsColumnsIntoBandsAfterTheFixedColumns) {
     // Page 800 x 96 / 200 x 3 / 4 = 288 wide, 1000 -> 360 high; columns: room 288 - 80 - 40 = 168.
     PrintGrid grid = Grid(1 + 10, 20, 1 + 6, 60);
     grid.column_widths[0] = 40;
     grid.column_widths[4] = 500;  // wider than a band: alone, clipped
-    const PrintLayout layout = LayOutPrint(grid, Metrics(), Device(), true);
+    const PrintPageLayout layout = LayOutPrintPages(grid, Metrics(), Device(), true);
     ASSERT_TRUE(layout.ok);
     EXPECT_EQ(layout.page_width, 288);
     EXPECT_EQ(layout.page_height, 360);

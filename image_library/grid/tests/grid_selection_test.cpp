@@ -12,7 +12,7 @@ namespace {
 
 using CellSet = std::set<std::pair<int, int>>;
 
-void ExpectSame(const SelectionMap& map, const CellSet& reference, int rows, int columns) {
+void ExpectSame(const BlockSelection& map, const CellSet& reference, int rows, int columns) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) ASSERT_EQ(map.Contains(r, c), reference.count({r, c}) == 1) << r << "," << c;
     // Disjoint blocks: the block sizes add up to the number of cells.
@@ -31,8 +31,8 @@ void ExpectSame(const SelectionMap& map, const CellSet& reference, int rows, int
 
 }  // namespace
 
-TEST(SelectionMap, EverythingOfAMillionRowsIsOneBlock) {
-    SelectionMap map;
+TEST(BlockSelection, EverythingOfAMillionRowsIsOneBlock) {
+    BlockSelection map;
     map.Add(CellRange{0, 0, 999'999, 9});
     EXPECT_EQ(map.Blocks().size(), 1u);
     EXPECT_EQ(map.CellCount(), 10'000'000u);
@@ -45,11 +45,11 @@ TEST(SelectionMap, EverythingOfAMillionRowsIsOneBlock) {
     EXPECT_EQ(map.CellCount(), 9'999'999u);
 }
 
-TEST(SelectionMap, AgreesWithACellByCellSetUnderRandomEdits) {
+TEST(BlockSelection, AgreesWithACellByCellSetUnderRandomEdits) {
     constexpr int kRows = 12, kColumns = 9;
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
-        SelectionMap map;
+        BlockSelection map;
         CellSet reference;
         for (int step = 0; step < 30; ++step) {
             const int r0 = random() % kRows, r1 = random() % kRows, c0 = random() % kColumns, c1 = random() % kColumns;
@@ -82,13 +82,13 @@ TEST(SelectionMap, AgreesWithACellByCellSetUnderRandomEdits) {
     }
 }
 
-TEST(SelectionMap, InvalidBlocksChangeNothingAndKeptCellsJoinANewRange) {
-    SelectionMap map;
+TEST(BlockSelection, InvalidBlocksChangeNothingAndKeptCellsJoinANewRange) {
+    BlockSelection map;
     map.Add(CellRange{3, 3, 2, 2});
     map.Add(CellRange{-1, 0, 4, 4});
     EXPECT_TRUE(map.Empty());
 
-    SelectionMap kept;
+    BlockSelection kept;
     kept.Add(0, 0);
     kept.Add(5, 5);
     map.Add(CellRange{1, 1, 2, 2});
