@@ -4,12 +4,13 @@
 set(GRID_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 companions_core(zandor_grid_interaction_core
-  ${GRID_UI_DIR}/core/grid_selection.cpp
+  ${GRID_UI_DIR}/core/grid_controller.cpp
   ${GRID_UI_DIR}/core/grid_sort.cpp
   ${GRID_UI_DIR}/core/grid_clipboard_text.cpp
   ${GRID_UI_DIR}/core/grid_navigation.cpp
   ${GRID_UI_DIR}/core/number_edit_filter.cpp
   ${GRID_UI_DIR}/core/grid_print_layout.cpp)
+target_link_libraries(zandor_grid_interaction_core PUBLIC zandor_grid_core)
 
 companions_native_test(zandor_grid_interaction_tests
   SOURCES

@@ -78,7 +78,7 @@ void BM_SelectAllMillionByTen(benchmark::State& state) {
     std::size_t blocks = 0;
     for (auto _ : state) {
         BlockSelection map;
-        map.Add(CellRange{0, 0, 999'999, 9});
+        map.AddRange(CellRange{0, 0, 999'999, 9});
         benchmark::DoNotOptimize(map.Contains(123'456, 7));
         blocks = map.Blocks().capacity();
     }
@@ -89,12 +89,12 @@ void BM_SelectAllMillionByTen(benchmark::State& state) {
 void BM_DragSelectionMillionRows(benchmark::State& state) {
     BlockSelection kept, map;
     kept.Add(5, 5);
-    kept.Add(CellRange{10, 0, 20, 9});
+    kept.AddRange(CellRange{10, 0, 20, 9});
     int last = 0;
     for (auto _ : state) {
         map.Clear();
         map.AddAll(kept);
-        map.Add(CellRange{0, 0, last, 9});
+        map.AddRange(CellRange{0, 0, last, 9});
         last = (last + 7919) % 1'000'000;
         benchmark::DoNotOptimize(map.Contains(last, 3));
     }

@@ -35,7 +35,7 @@ void BlockSelection::Subtract(const CellRange& block, const CellRange& hole, std
         out.push_back({top, hole.max_column + 1, bottom, block.max_column});
 }
 
-void BlockSelection::Remove(const CellRange& block) {
+void BlockSelection::RemoveRange(const CellRange& block) {
     if (!block.IsValid() || !RangesIntersect(bounds_, block)) return;
     std::vector<CellRange> kept;
     kept.reserve(blocks_.size() + 4);
@@ -44,10 +44,10 @@ void BlockSelection::Remove(const CellRange& block) {
     RecomputeBounds();
 }
 
-void BlockSelection::Add(const CellRange& block) {
+void BlockSelection::AddRange(const CellRange& block) {
     if (!block.IsValid()) return;
     // The new block stays whole; what it covers of the older blocks is cut from them.
-    Remove(block);
+    RemoveRange(block);
     blocks_.push_back(block);
     RecomputeBounds();
 }
@@ -61,7 +61,7 @@ void BlockSelection::Toggle(int row, int column) {
 
 void BlockSelection::AddAll(const BlockSelection& other) {
     if (&other == this) return;
-    for (const CellRange& b : other.blocks_) Add(b);
+    for (const CellRange& b : other.blocks_) AddRange(b);
 }
 
 void BlockSelection::ClipTo(int rows, int columns) {

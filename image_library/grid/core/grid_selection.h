@@ -19,13 +19,13 @@ public:
     bool Contains(int row, int column) const;
 
     // Adds every cell of the block (cells already selected stay selected once).
-    void Add(const CellRange& block);
-    void Add(int row, int column) { Add(CellRange{row, column, row, column}); }
+    void AddRange(const CellRange& block);
+    void Add(int row, int column) { AddRange(CellRange{row, column, row, column}); }
     void Add(CellId cell) { Add(cell.row, cell.column); }
     bool Contains(CellId cell) const { return Contains(cell.row, cell.column); }
     void Remove(CellId cell) { Remove(cell.row, cell.column); }
-    void Remove(const CellRange& block);
-    void Remove(int row, int column) { Remove(CellRange{row, column, row, column}); }
+    void RemoveRange(const CellRange& block);
+    void Remove(int row, int column) { RemoveRange(CellRange{row, column, row, column}); }
     // Selects the cell when it is not selected, and the other way round.
     void Toggle(int row, int column);
     void AddAll(const BlockSelection& other);

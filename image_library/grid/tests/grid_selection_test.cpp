@@ -33,7 +33,7 @@ void ExpectSame(const BlockSelection& map, const CellSet& reference, int rows, i
 
 TEST(BlockSelection, EverythingOfAMillionRowsIsOneBlock) {
     BlockSelection map;
-    map.Add(CellRange{0, 0, 999'999, 9});
+    map.AddRange(CellRange{0, 0, 999'999, 9});
     EXPECT_EQ(map.Blocks().size(), 1u);
     EXPECT_EQ(map.CellCount(), 10'000'000u);
     EXPECT_TRUE(map.Contains(999'999, 9));
@@ -57,12 +57,12 @@ TEST(BlockSelection, AgreesWithACellByCellSetUnderRandomEdits) {
             switch (random() % 5) {
             case 0:
             case 1:
-                map.Add(block);
+                map.AddRange(block);
                 for (int r = block.min_row; r <= block.max_row; ++r)
                     for (int c = block.min_column; c <= block.max_column; ++c) reference.insert({r, c});
                 break;
             case 2:
-                map.Remove(block);
+                map.RemoveRange(block);
                 for (int r = block.min_row; r <= block.max_row; ++r)
                     for (int c = block.min_column; c <= block.max_column; ++c) reference.erase({r, c});
                 break;
@@ -84,14 +84,14 @@ TEST(BlockSelection, AgreesWithACellByCellSetUnderRandomEdits) {
 
 TEST(BlockSelection, InvalidBlocksChangeNothingAndKeptCellsJoinANewRange) {
     BlockSelection map;
-    map.Add(CellRange{3, 3, 2, 2});
-    map.Add(CellRange{-1, 0, 4, 4});
+    map.AddRange(CellRange{3, 3, 2, 2});
+    map.AddRange(CellRange{-1, 0, 4, 4});
     EXPECT_TRUE(map.Empty());
 
     BlockSelection kept;
     kept.Add(0, 0);
     kept.Add(5, 5);
-    map.Add(CellRange{1, 1, 2, 2});
+    map.AddRange(CellRange{1, 1, 2, 2});
     map.AddAll(kept);
     EXPECT_EQ(map.CellCount(), 6u);
     EXPECT_EQ(map.Bounds(), (CellRange{0, 0, 5, 5}));

@@ -1,0 +1,2 @@
+// The selection map is the block selection of grid_selection.cpp.
+#include "image_library/grid/core/selection_map.h"
