@@ -20,6 +20,8 @@ companions_native_test(zandor_grid_interaction_tests
     ${GRID_UI_DIR}/tests/grid_navigation_test.cpp
     ${GRID_UI_DIR}/tests/number_edit_filter_test.cpp
     ${GRID_UI_DIR}/tests/grid_print_layout_test.cpp
+    ${GRID_UI_DIR}/tests/grid_controller_test.cpp
+    ${GRID_UI_DIR}/tests/grid_test_platform.cpp
   LIBS zandor_grid_interaction_core)
 
 companions_fuzzer(zandor_grid_clipboard_fuzz SOURCE ${GRID_UI_DIR}/fuzz/clipboard_text_fuzz.cpp

@@ -275,19 +275,18 @@ void GridController::OnMouseMove(Point point, KeyState keys) {
             mouse_mode_ = MouseMode::kDragging;
             SetMouseCapture(false);
             const std::string text = BuildSelectionText();
+            // The cells dragged from: a drop may change the selection before the move clears them.
+            const SelectionMap source = Selection();
             self_drop_ = false;
             const DropEffect effect = RunDragDrop(text);
             if (effect == DropEffect::kMove && Options().editable && !IsVirtualMode()) {
-                const CellRange range = GetSelectedRange();
-                for (std::int32_t r = range.min_row; range.IsValid() && r <= range.max_row; ++r)
-                    for (std::int32_t c = range.min_column; c <= range.max_column; ++c) {
-                        if (!IsCellSelected(r, c)) continue;
-                        // What a drop onto this very grid just wrote stays.
-                        if (self_drop_ && self_drop_range_.Contains({r, c}) && GetRowHeight(r) > 0 &&
-                            GetColumnWidth(c) > 0 && CellEditable(r, c))
-                            continue;
-                        if (CellEditable(r, c)) WriteCellText(r, c, "");
-                    }
+                source.ForEach([&](CellId c) {
+                    // What a drop onto this very grid just wrote stays.
+                    if (self_drop_ && self_drop_range_.Contains(c) && GetRowHeight(c.row) > 0 &&
+                        GetColumnWidth(c.column) > 0 && CellEditable(c.row, c.column))
+                        return;
+                    if (CellEditable(c.row, c.column)) WriteCellText(c.row, c.column, "");
+                });
                 Invalidate();
             }
             self_drop_ = false;
