@@ -17,3 +17,17 @@ convert jpg2bmp "$corpus/images/jpeg-cmyk.jpg" "$out/cmyk-32bit.bmp"
 convert jpg2bmp "$out/rgb24.jpg" "$out/rgb24-roundtrip.bmp"
 convert bmp2jpg "$corpus/images/bmp-rgb16-565.bmp" "$out/rgb16.jpg"   # 16-bit: refused, nothing written
 convert jpg2bmp "$corpus/images/bmp-rgb24.bmp" "$out/not-a-jpeg.bmp"  # library message, nothing written
+
+# The grid control as a program embeds it: pictures of the demo's window, its
+# stored grid, its virtual grid of a million rows, and that grid scrolled to the end.
+if wine "$dist/grid-demo.exe" --shots "$(winpath "$out")"; then
+  for picture in grid-demo-window stored-grid virtual-grid virtual-grid-end; do
+    if [ -f "$out/$picture.bmp" ]; then
+      convert "$out/$picture.bmp" "$out/$picture.png" && rm -f "$out/$picture.bmp" && echo "  saved $picture.png"
+    else
+      echo "  no picture of $picture" >&2
+    fi
+  done
+else
+  echo "  grid-demo failed" >&2
+fi

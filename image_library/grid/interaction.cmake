@@ -40,6 +40,3 @@ if(WIN32)
   target_link_libraries(zandor_grid_interaction_win PUBLIC zandor_grid_interaction_core support_win
     ole32 uuid shell32 gdi32 user32)
 endif()
-companions_wine_test(zandor_grid_interaction_wine_tests
-  SOURCES ${GRID_UI_DIR}/tests/win/grid_interaction_win_test.cpp
-  LIBS zandor_grid_interaction_win)

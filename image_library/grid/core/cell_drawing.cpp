@@ -94,7 +94,7 @@ bool CGridCell::DrawCell(GridCanvas& canvas, std::int32_t row, std::int32_t colu
     }
 
     if (has_image) rect.left += image.width + margin + 1;
-    canvas.DrawText(GetText(), rect.Extended(), GetFormat() | format::kNoPrefix, text_colour);
+    canvas.DrawCellText(GetText(), rect.Extended(), GetFormat() | format::kNoPrefix, text_colour);
     return true;
 }
 

@@ -272,8 +272,8 @@ void GridController::OnMouseMove(Point point, KeyState keys) {
         if (!(point == down_point_) && Options().drag_and_drop && IsCellSelected(down_cell_.row, down_cell_.column)) {
             mouse_mode_ = MouseMode::kPrepareDrag;
             SendCellNotification(notify::kBeginDrag, down_cell_.row, down_cell_.column);
-            mouse_mode_ = MouseMode::kDragging;
             SetMouseCapture(false);
+            mouse_mode_ = MouseMode::kDragging;
             const std::string text = BuildSelectionText();
             // The cells dragged from: a drop may change the selection before the move clears them.
             const SelectionMap source = Selection();
@@ -302,9 +302,10 @@ void GridController::OnMouseMove(Point point, KeyState keys) {
 
 void GridController::OnLeftButtonUp(Point point, KeyState keys) {
     (void)keys;
+    // A release after a double click has no press of its own: no selection change to report.
+    const bool pressed = left_button_down_;
     left_button_down_ = false;
     ClipCursor(nullptr);
-    SetMouseCapture(false);
     if (timer_running_) SetAutoScrollTimer(false), timer_running_ = false;
 
     const CellId cell = down_cell_;
@@ -343,13 +344,15 @@ void GridController::OnLeftButtonUp(Point point, KeyState keys) {
     }
     default:
         if (IsValid(cell)) {
-            SendCellNotification(notify::kSelectionChanged, cell.row, cell.column);
+            if (pressed) SendCellNotification(notify::kSelectionChanged, cell.row, cell.column);
             if (CGridCellBase* c = GetCell(cell.row, cell.column)) c->OnClick(point);
             SendCellNotification(notify::kClick, cell.row, cell.column);
         }
         break;
     }
     mouse_mode_ = MouseMode::kNothing;
+    // Released last: the window reports the capture's loss, which must find the grid idle.
+    SetMouseCapture(false);
     ShowCursor(CursorShape::kArrow);
     if (IsValid(cell)) PostCommandToOwner();
 }
@@ -415,17 +418,6 @@ void GridController::OnAutoScrollTimer(Point pointer) {
         SelectTo(cell);
         if (cell.row >= GetFixedRowCount() && cell.column >= GetFixedColumnCount()) SetFocusCell(cell);
     }
-}
-
-void GridController::OnMouseWheel(std::int32_t delta) {
-    const std::int32_t lines = GetWheelScrollLines();
-    if (lines == -1) {
-        for (std::int32_t n = std::abs(delta) / 120; n > 0; --n)
-            Scroll(Axis::kVertical, delta > 0 ? ScrollCommand::kPageUp : ScrollCommand::kPageDown);
-        return;
-    }
-    for (std::int32_t n = std::abs(delta) * lines / 120; n > 0; --n)
-        if (!Scroll(Axis::kVertical, delta > 0 ? ScrollCommand::kLineUp : ScrollCommand::kLineDown)) break;
 }
 
 void GridController::OnCaptureLost() {

@@ -77,7 +77,6 @@ public:
     void OnRightButtonUp(Point point);
     // The auto-scroll timer; `pointer` is the pointer in client coordinates.
     void OnAutoScrollTimer(Point pointer);
-    void OnMouseWheel(std::int32_t delta);
     // The mouse capture went to another window.
     void OnCaptureLost();
     MouseMode GetMouseMode() const { return mouse_mode_; }

@@ -46,7 +46,7 @@ public:
     virtual void SelectFont(const LogicalFont& font, const FontObject* made) = 0;
     // In the font last selected.
     virtual Size TextExtent(std::string_view text) = 0;
-    virtual void DrawText(std::string_view text, const Rect& rect, std::uint32_t format, Colour colour) = 0;
+    virtual void DrawCellText(std::string_view text, const Rect& rect, std::uint32_t format, Colour colour) = 0;
     // An image of the grid's image list with its top left corner at `at`.
     virtual void DrawImage(std::int32_t index, Point at) = 0;
 };

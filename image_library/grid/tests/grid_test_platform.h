@@ -74,7 +74,7 @@ public:
         ops.push_back({DrawOp::kFont, {}, 0, font.face_name});
     }
     Size TextExtent(std::string_view text) override { return measurer.Measure(current_font, text); }
-    void DrawText(std::string_view text, const Rect& rect, std::uint32_t format, Colour colour) override {
+    void DrawCellText(std::string_view text, const Rect& rect, std::uint32_t format, Colour colour) override {
         ops.push_back({DrawOp::kText, rect, colour, std::string(text), format});
     }
     void DrawImage(std::int32_t index, Point at) override {

@@ -41,21 +41,6 @@ void BlackLine(HDC dc, int left, int right, int y) {
 
 }  // namespace
 
-PrintDevice GridPrintJob::DeviceOf(HDC printer) {
-    PrintDevice device;
-    device.page_width_pixels = GetDeviceCaps(printer, HORZRES);
-    device.page_height_pixels = GetDeviceCaps(printer, VERTRES);
-    device.printer_dpi_x = GetDeviceCaps(printer, LOGPIXELSX);
-    device.printer_dpi_y = GetDeviceCaps(printer, LOGPIXELSY);
-    HDC screen = GetDC(nullptr);
-    if (screen) {
-        device.screen_dpi_x = GetDeviceCaps(screen, LOGPIXELSX);
-        device.screen_dpi_y = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
-    return device;
-}
-
 bool GridPrintJob::Begin(const PrintDevice& device) {
     font_.reset(MakePrinterFont(FW_NORMAL));
     bold_font_.reset(MakePrinterFont(FW_BOLD));
@@ -164,28 +149,6 @@ bool GridPrintJob::PrintPage(HDC dc, int page, int device_width, int device_heig
     PrintFooter(dc, page);
     RestoreDC(dc, saved);
     return true;
-}
-
-bool PrintToPrinter(HDC printer, GridPrintJob& job, const std::string& document_name) {
-    if (!job.Begin(GridPrintJob::DeviceOf(printer))) return false;
-    DOCINFOA info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = document_name.c_str();
-    if (StartDocA(printer, &info) <= 0) {
-        job.End();
-        return false;
-    }
-    const int width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
-    bool ok = true;
-    for (int page = 1; ok && page <= job.PageCount(); ++page) {
-        ok = StartPage(printer) > 0 && job.PrintPage(printer, page, width, height) && EndPage(printer) > 0;
-    }
-    if (ok)
-        EndDoc(printer);
-    else
-        AbortDoc(printer);
-    job.End();
-    return ok;
 }
 
 support::unique_henhmetafile RenderPageToMetafile(GridPrintJob& job, int page, HDC reference, int width, int height) {

@@ -32,8 +32,6 @@ public:
     // (the logical units of the page) and lays out the pages for the device's
     // page. False when nothing fits.
     bool Begin(const PrintDevice& device);
-    // The page of a printer's device context.
-    static PrintDevice DeviceOf(HDC printer);
     int PageCount() const { return layout_.PageCount(); }
     const PrintPageLayout& Layout() const { return layout_; }
     // Draws page `page` (from 1) into `dc`, whose page is `device_width` x
@@ -53,9 +51,6 @@ private:
     PrintPageLayout layout_;
     support::unique_hfont font_, bold_font_;
 };
-
-// The whole loop on a printer device context: a document of PageCount() pages.
-bool PrintToPrinter(HDC printer, GridPrintJob& job, const std::string& document_name);
 
 // One page as an enhanced metafile of `width` x `height` device pixels, measured
 // against `reference` (a printer or the screen when null).

@@ -1,0 +1,171 @@
+// Times the grid window under Wine: full repaints of a 1280 x 1024 view
+// (virtual grid of 1,000,000 rows, stored grids of 100,000 and 1,000 rows),
+// scrolling the million-row grid to random positions with a repaint each, and
+// the memory a stored grid of 100,000 x 10 cells takes.
+//
+//   zandor_grid_paint_timing [repeats]
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image_library/grid/win/grid_ctrl.h"
+
+namespace {
+
+using zandor::grid::Axis;
+using zandor::grid::CGridCtrl;
+using zandor::grid::DisplayInfoRecord;
+using zandor::grid::ScrollCommand;
+
+constexpr int kWidth = 1280, kHeight = 1024, kColumns = 20;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool FillCell(DisplayInfoRecord* info, std::intptr_t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "R%dC%d", info->item.row, info->item.column);
+    info->item.text = text;
+    return true;
+}
+
+std::size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage;
+}
+
+HWND MakeHost() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GridTimingHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, wc.lpszClassName, "timing", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
+                                kHeight, nullptr, nullptr, wc.hInstance, nullptr);
+    return host;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+std::unique_ptr<CGridCtrl> MakeGrid(HWND host, bool virtual_mode, int rows) {
+    auto grid = std::make_unique<CGridCtrl>();
+    grid->Create(WS_VISIBLE, {0, 0, kWidth, kHeight}, host, 1, 0);
+    grid->SetRedraw(false);
+    grid->SetVirtualMode(virtual_mode);
+    grid->SetVirtualCallback(&FillCell, 0);
+    grid->SetRowCount(rows);
+    grid->SetColumnCount(kColumns);
+    grid->SetFixedRowCount(1);
+    grid->SetFixedColumnCount(1);
+    if (!virtual_mode) {
+        char text[32];
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                std::snprintf(text, sizeof text, "R%dC%d", r, c);
+                grid->SetItemText(r, c, text);
+            }
+    }
+    grid->SetRedraw(true, true);
+    Pump();
+    return grid;
+}
+
+// Median time of a full repaint: invalidate the whole grid and paint now.
+double FullRepaint(CGridCtrl& grid, int repeats) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const double start = Now();
+        RedrawWindow(grid.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        GdiFlush();
+        times.push_back(Now() - start);
+    }
+    return Median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+    HWND host = MakeHost();
+    if (!host) {
+        std::fputs("no window (is a display set?)\n", stderr);
+        return 1;
+    }
+    std::printf("view %d x %d, %d columns, median of %d repaints\n", kWidth, kHeight, kColumns, repeats);
+
+    struct Case {
+        const char* name;
+        bool virtual_mode;
+        int rows;
+    } cases[] = {{"virtual", true, 1'000}, {"virtual", true, 1'000'000}, {"stored", false, 1'000},
+                 {"stored", false, 100'000}};
+    for (const Case& c : cases) {
+        auto grid = MakeGrid(host, c.virtual_mode, c.rows);
+        const double top = FullRepaint(*grid, repeats);
+        grid->Scroll(Axis::kVertical, ScrollCommand::kThumbPosition, grid->GetScrollBar(Axis::kVertical).Limit() / 2);
+        const double middle = FullRepaint(*grid, repeats);
+        std::printf("full repaint, %-7s %9d rows: %6.2f ms at the top, %6.2f ms in the middle\n", c.name, c.rows, top,
+                    middle);
+    }
+
+    {
+        auto grid = MakeGrid(host, true, 1'000'000);
+        std::mt19937 random(3);
+        const std::int32_t limit = grid->GetScrollBar(Axis::kVertical).Limit();
+        std::vector<double> times;
+        for (int i = 0; i < repeats * 3; ++i) {
+            const double start = Now();
+            grid->Scroll(Axis::kVertical, ScrollCommand::kThumbPosition, static_cast<std::int32_t>(random() % limit));
+            UpdateWindow(grid->GetSafeHwnd());
+            GdiFlush();
+            times.push_back(Now() - start);
+        }
+        std::printf("scroll to a random row of 1,000,000 and repaint: median %.2f ms, worst %.2f ms\n", Median(times),
+                    *std::max_element(times.begin(), times.end()));
+    }
+
+    {
+        const std::size_t before = PrivateBytes();
+        const double start = Now();
+        auto grid = std::make_unique<CGridCtrl>();
+        grid->SetRowCount(100'000);
+        grid->SetColumnCount(10);
+        char text[32];
+        for (int r = 0; r < 100'000; ++r)
+            for (int c = 0; c < 10; ++c) {
+                std::snprintf(text, sizeof text, "R%dC%d", r, c);
+                grid->SetItemText(r, c, text);
+            }
+        const double built = Now() - start;
+        const std::size_t after = PrivateBytes();
+        std::printf("stored grid 100,000 x 10 with text: %.1f MB private memory (%.0f bytes a cell), built in %.0f ms\n",
+                    (after - before) / 1048576.0, static_cast<double>(after - before) / 1e6, built);
+    }
+    DestroyWindow(host);
+    return 0;
+}
