@@ -77,8 +77,8 @@ void GridPrintJob::PrintHeader(HDC dc) {
     SelectedObject selected(dc, bold_font_.get());
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, source_.caption.c_str(), -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    DrawTextA(dc, source_.title.c_str(), -1, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, source_.caption.c_str(), -1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    DrawTextA(dc, source_.title.c_str(), -1, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     BlackLine(dc, 0, width, layout_.header_height);
 }
 
@@ -91,9 +91,9 @@ void GridPrintJob::PrintFooter(HDC dc, int page) {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     const std::string footer = PageFooterText(page, layout_.PageCount());
-    DrawTextA(dc, footer.c_str(), -1, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, footer.c_str(), -1, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     const std::string date = FooterDate();
-    DrawTextA(dc, date.c_str(), -1, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, date.c_str(), -1, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
 }
 
 // One row: the fixed columns, then the page's band of columns.
@@ -151,15 +151,22 @@ bool GridPrintJob::PrintPage(HDC dc, int page, int device_width, int device_heig
     return true;
 }
 
-support::unique_henhmetafile RenderPageToMetafile(GridPrintJob& job, int page, HDC reference, int width, int height) {
+HDC CreatePageMetafile(HDC reference, int width, int height, const char* path) {
     HDC screen = reference ? nullptr : GetDC(nullptr);
     HDC ref = reference ? reference : screen;
+    if (!ref) return nullptr;
     // The frame in hundredths of a millimetre of the reference device.
     const int mm_w = GetDeviceCaps(ref, HORZSIZE), mm_h = GetDeviceCaps(ref, VERTSIZE);
     const int px_w = GetDeviceCaps(ref, HORZRES), px_h = GetDeviceCaps(ref, VERTRES);
-    RECT frame{0, 0, px_w ? width * mm_w * 100 / px_w : width, px_h ? height * mm_h * 100 / px_h : height};
-    HDC dc = CreateEnhMetaFileA(ref, nullptr, &frame, "Zandor grid\0page\0");
+    RECT frame{0, 0, px_w > 0 ? MulDiv(width, mm_w * 100, px_w) : width,
+               px_h > 0 ? MulDiv(height, mm_h * 100, px_h) : height};
+    HDC dc = CreateEnhMetaFileA(ref, path, &frame, "Zandor grid\0page\0");
     if (screen) ReleaseDC(nullptr, screen);
+    return dc;
+}
+
+support::unique_henhmetafile RenderPageToMetafile(GridPrintJob& job, int page, HDC reference, int width, int height) {
+    HDC dc = CreatePageMetafile(reference, width, height, nullptr);
     if (!dc) return {};
     job.PrintPage(dc, page, width, height);
     return support::unique_henhmetafile(CloseEnhMetaFile(dc));

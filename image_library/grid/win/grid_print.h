@@ -52,6 +52,12 @@ private:
     support::unique_hfont font_, bold_font_;
 };
 
+// A device context recording an enhanced metafile whose frame is exactly
+// `width` x `height` pixels of `reference` (the screen when null), so that
+// playing it back into that many pixels neither cuts nor shrinks the page.
+// `path` names the file, or null for a metafile in memory.
+HDC CreatePageMetafile(HDC reference, int width, int height, const char* path);
+
 // One page as an enhanced metafile of `width` x `height` device pixels, measured
 // against `reference` (a printer or the screen when null).
 support::unique_henhmetafile RenderPageToMetafile(GridPrintJob& job, int page, HDC reference, int width, int height);
