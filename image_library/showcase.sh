@@ -23,6 +23,7 @@ convert jpg2bmp "$corpus/images/bmp-rgb24.bmp" "$out/not-a-jpeg.bmp"  # library 
 if wine "$dist/grid-demo.exe" --shots "$(winpath "$out")"; then
   for picture in grid-demo-window stored-grid virtual-grid virtual-grid-end; do
     if [ -f "$out/$picture.bmp" ]; then
+      # ImageMagick's convert, not the converter function above
       command convert "$out/$picture.bmp" "$out/$picture.png" && rm -f "$out/$picture.bmp" && echo "  saved $picture.png"
     else
       echo "  no picture of $picture" >&2

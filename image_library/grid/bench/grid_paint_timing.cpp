@@ -49,11 +49,12 @@ bool FillCell(DisplayInfoRecord* info, std::intptr_t) {
     return true;
 }
 
-std::size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+// Committed memory of the process (Wine does not count private bytes apart).
+std::size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
 }
 
 HWND MakeHost() {
@@ -95,6 +96,28 @@ std::unique_ptr<CGridCtrl> MakeGrid(HWND host, bool virtual_mode, int rows) {
     return grid;
 }
 
+// Median time of drawing the whole view into an off-screen bitmap: the grid's
+// own drawing without the window system's part.
+double DrawOnly(CGridCtrl& grid, int repeats) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    std::vector<double> times;
+    const RECT clip{0, 0, kWidth, kHeight};
+    for (int i = 0; i < repeats; ++i) {
+        const double start = Now();
+        grid.OnDraw(memory, clip);
+        GdiFlush();
+        times.push_back(Now() - start);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return Median(times);
+}
+
 // Median time of a full repaint: invalidate the whole grid and paint now.
 double FullRepaint(CGridCtrl& grid, int repeats) {
     std::vector<double> times;
@@ -129,8 +152,9 @@ int main(int argc, char** argv) {
         const double top = FullRepaint(*grid, repeats);
         grid->Scroll(Axis::kVertical, ScrollCommand::kThumbPosition, grid->GetScrollBar(Axis::kVertical).Limit() / 2);
         const double middle = FullRepaint(*grid, repeats);
-        std::printf("full repaint, %-7s %9d rows: %6.2f ms at the top, %6.2f ms in the middle\n", c.name, c.rows, top,
-                    middle);
+        const double drawn = DrawOnly(*grid, repeats);
+        std::printf("full repaint, %-7s %9d rows: %6.2f ms at the top, %6.2f ms in the middle (drawing alone %6.2f ms)\n",
+                    c.name, c.rows, top, middle, drawn);
     }
 
     {
@@ -150,7 +174,7 @@ int main(int argc, char** argv) {
     }
 
     {
-        const std::size_t before = PrivateBytes();
+        const std::size_t before = CommittedBytes();
         const double start = Now();
         auto grid = std::make_unique<CGridCtrl>();
         grid->SetRowCount(100'000);
@@ -162,8 +186,8 @@ int main(int argc, char** argv) {
                 grid->SetItemText(r, c, text);
             }
         const double built = Now() - start;
-        const std::size_t after = PrivateBytes();
-        std::printf("stored grid 100,000 x 10 with text: %.1f MB private memory (%.0f bytes a cell), built in %.0f ms\n",
+        const std::size_t after = CommittedBytes();
+        std::printf("stored grid 100,000 x 10 with text: %.1f MB committed (%.0f bytes a cell), built in %.0f ms\n",
                     (after - before) / 1048576.0, static_cast<double>(after - before) / 1e6, built);
     }
     DestroyWindow(host);

@@ -12,7 +12,10 @@ void AxisSizes::Set(std::int32_t index, std::int32_t size) {
 void AxisSizes::Resize(std::int32_t count, std::int32_t size) {
     if (count < 0) count = 0;
     sizes_.resize(static_cast<std::size_t>(count), size);
+    // Built now, so that running out of memory shows here, where the count changes,
+    // and not in the middle of a paint.
     stale_ = true;
+    Rebuild();
 }
 
 void AxisSizes::Clear() {

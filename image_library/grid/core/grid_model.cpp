@@ -2,9 +2,19 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace zandor::grid {
+namespace {
+
+// A count too large for memory fails as an allocation, or, past what a vector can
+// address at all (a 32-bit process asked for two billion rows), as a length error.
+bool IsOutOfMemory(const std::exception& error) {
+    return dynamic_cast<const std::bad_alloc*>(&error) || dynamic_cast<const std::length_error*>(&error);
+}
+
+}  // namespace
 
 GridModel::GridModel() : cell_class_(&CGridCell::kRuntimeClass) {
     for (CGridDefaultCell& cell : default_cells_) cell.SetGrid(this);
@@ -116,13 +126,15 @@ CGridCellBase* GridModel::FillVirtualCell(std::int32_t row, std::int32_t column)
     cell.SetText(item.text);
     cell.SetImage(item.image);
     cell.SetData(item.data);
-    cell.SetFormat(item.format);
-    cell.SetBackColour(item.back_colour);
-    cell.SetTextColour(item.text_colour);
+    // Values the owner left as pre-filled stay "default": the cell then draws exactly as
+    // before, but without painting a background the erase already painted, and with the
+    // default cell's made font instead of a font of its own.
+    cell.SetFormat(item.format == defaults.GetFormat() ? format::kUseDefault : item.format);
+    cell.SetBackColour(item.back_colour == defaults.GetBackColour() ? kDefaultColour : item.back_colour);
+    cell.SetTextColour(item.text_colour == defaults.GetTextColour() ? kDefaultColour : item.text_colour);
     const LogicalFont* default_font = defaults.GetFont();
-    // The default cell's font keeps its made font object; only another font is the cell's own.
     cell.SetFont(default_font && item.font == *default_font ? nullptr : &item.font);
-    cell.SetMargin(item.margin);
+    cell.SetMargin(item.margin == defaults.GetMargin() ? -1 : item.margin);
     return &cell;
 }
 
@@ -175,9 +187,11 @@ bool GridModel::SetRowCount(std::int32_t rows) {
             }
         }
         heights_.Resize(rows, GetDefaultCell(false, false)->GetHeight());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& error) {
+        if (!IsOutOfMemory(error)) throw;
         // A grid never holds a row without its cells: back to the old count.
         rows_.resize(static_cast<std::size_t>(virtual_mode_ ? 0 : old_rows));
+        rows_.shrink_to_fit();
         heights_.Resize(old_rows, 0);
         row_count_ = old_rows;
         ReportOutOfMemory();
@@ -225,7 +239,8 @@ bool GridModel::SetColumnCount(std::int32_t columns) {
             }
         }
         widths_.Resize(columns, GetDefaultCell(false, false)->GetWidth());
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& error) {
+        if (!IsOutOfMemory(error)) throw;
         for (Row& row : rows_)
             if (row.size() > static_cast<std::size_t>(old_columns)) row.resize(static_cast<std::size_t>(old_columns));
         (void)grown;

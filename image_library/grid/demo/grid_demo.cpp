@@ -147,7 +147,7 @@ bool FillVirtualCell(DisplayInfoRecord* info, std::intptr_t) {
     switch (item.column) {
     case 0: std::snprintf(text, sizeof text, "%d", item.row); break;
     case 1: std::snprintf(text, sizeof text, "Item %07d", item.row); break;
-    case 2: std::snprintf(text, sizeof text, "%d", (item.row * 7919) % 20001 - 10000); break;
+    case 2: std::snprintf(text, sizeof text, "%d", static_cast<int>(item.row * 7919LL % 20001) - 10000); break;
     case 3: std::snprintf(text, sizeof text, "%+.5f", std::sin(item.row / 1000.0)); break;
     case 4: std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(item.row)); break;
     default: std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(item.row) * 2654435761u); break;

@@ -422,6 +422,23 @@ TEST_F(GridWindowTest, ASystemColourChangeReachesTheDefaultCells) {
     EXPECT_EQ(pixels.at(rect.left + 4, rect.top + 4), Pixel(RGB(250, 240, 200)));
 }
 
+TEST_F(GridWindowTest, ACountBeyondMemoryIsReportedAndChangesNothing) {
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.SetRowCount(10));
+    ASSERT_TRUE(grid.SetColumnCount(3));
+    last_message.clear();
+    EXPECT_FALSE(grid.SetRowCount(0x7FFFFFFF));
+    EXPECT_EQ(last_message, "Out of memory.");
+    EXPECT_EQ(grid.GetRowCount(), 10);
+    EXPECT_NE(grid.GetCell(9, 2), nullptr);
+    grid.SetVirtualMode(true);
+    EXPECT_FALSE(grid.SetRowCount(0x7FFFFFFF));
+    EXPECT_EQ(grid.GetRowCount(), 10);
+    EXPECT_FALSE(grid.SetColumnCount(0x7FFFFFFF));
+    EXPECT_EQ(grid.GetColumnCount(), 3);
+    EXPECT_EQ(grid.GetRowHeight(9), grid.GetDefaultCell(false, false)->GetHeight());
+}
+
 TEST_F(GridWindowTest, TheFontSetsTheDefaultCellSizes) {
     CGridCtrl grid;
     LOGFONTA record{};

@@ -258,6 +258,16 @@ TEST_F(ModelTest, VirtualCellsArePrefilledFromTheDefaultCellAndFilledByTheOwner)
     EXPECT_EQ(cell->GetBackColour(), Rgb(9, 8, 7));
     EXPECT_TRUE(cell->IsDefaultFont());
 
+    grid_.fill = [&](DisplayItem& item) {
+        seen = item;
+        item.text = "left as pre-filled";
+    };
+    auto* untouched = static_cast<CGridCell*>(grid_.GetCell(7, 2));
+    EXPECT_EQ(untouched->OwnBackColour(), kDefaultColour) << "draws like a never-set stored cell";
+    EXPECT_EQ(untouched->OwnFormat(), format::kUseDefault);
+    EXPECT_EQ(untouched->OwnMargin(), -1);
+    EXPECT_EQ(untouched->GetBackColour(), grid_.GetDefaultCell(false, false)->GetBackColour());
+
     grid_.GetCell(0, 3);
     EXPECT_EQ(seen.state, kFixedRowBits);
     EXPECT_EQ(grid_.GetCell(0, 3)->GetTextColour(), grid_.GetDefaultCell(true, false)->GetTextColour());
