@@ -28,7 +28,7 @@ companions_fuzzer(zandor_grid_clipboard_fuzz SOURCE ${GRID_UI_DIR}/fuzz/clipboar
   LIBS zandor_grid_interaction_core CORPUS ${GRID_UI_DIR}/fuzz/clipboard_text)
 
 companions_benchmark(zandor_grid_interaction_bench
-  SOURCES ${GRID_UI_DIR}/bench/grid_interaction_bench.cpp
+  SOURCES ${GRID_UI_DIR}/bench/grid_interaction_bench.cpp ${GRID_UI_DIR}/tests/grid_test_platform.cpp
   LIBS zandor_grid_interaction_core)
 
 if(WIN32)

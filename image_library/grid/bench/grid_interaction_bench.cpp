@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "image_library/grid/core/grid_clipboard_text.h"
+#include "image_library/grid/core/grid_controller.h"
 #include "image_library/grid/core/grid_selection.h"
 #include "image_library/grid/core/grid_sort.h"
+#include "image_library/grid/tests/grid_test_platform.h"
 
 using namespace zandor::grid;
 
@@ -100,8 +102,96 @@ void BM_DragSelectionMillionRows(benchmark::State& state) {
     }
 }
 
+// The same operations through a stored grid, as the window runs them.
+struct BenchGrid : GridController {
+    std::string clipboard;
+    bool PutTextOnClipboard(const std::string& text) override {
+        clipboard = text;
+        return true;
+    }
+};
+
+void FillGrid(BenchGrid& grid, int rows, int columns, bool equal_keys) {
+    grid.SetRowCount(rows + 1);
+    grid.SetColumnCount(columns);
+    grid.SetFixedRowCount(1);
+    std::mt19937 random(5);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            grid.SetItemText(r, c, equal_keys && c == 0 ? std::string("same") : "k" + std::to_string(random() % 1'000'000));
+}
+
+void GridSort(benchmark::State& state, bool equal_keys) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, 100'000, 2, equal_keys);
+    bool ascending = true;
+    for (auto _ : state) {
+        grid.SortItems(0, ascending);
+        ascending = !ascending;
+    }
+    state.SetItemsProcessed(state.iterations() * 100'000);
+}
+void BM_GridSort100kRowsRandomKeys(benchmark::State& state) { GridSort(state, false); }
+void BM_GridSort100kRowsEqualKeys(benchmark::State& state) { GridSort(state, true); }
+
+void BM_GridCopy100kCells(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, 10'000, 10, false);
+    grid.SetSelectedRange({1, 0, 10'000, 9});
+    for (auto _ : state) benchmark::DoNotOptimize(grid.Copy());
+    state.SetItemsProcessed(state.iterations() * 100'000);
+    state.counters["bytes"] = double(grid.clipboard.size());
+}
+
+void BM_GridPaste100kCells(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, 10'000, 10, false);
+    grid.SetSelectedRange({1, 0, 10'000, 9});
+    grid.Copy();
+    const std::string text = grid.clipboard;
+    for (auto _ : state) grid.PasteText(text.data(), text.size(), {1, 0}, false);
+    state.SetItemsProcessed(state.iterations() * 100'000);
+}
+
+void BM_GridSelectAllMillionByTenVirtual(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    grid.SetVirtualMode(true);
+    grid.SetRowCount(1'000'000);
+    grid.SetColumnCount(10);
+    for (auto _ : state) {
+        grid.SelectAll();
+        grid.ClearSelection();
+    }
+    grid.SelectAll();
+    state.counters["selection_bytes"] =
+        double(sizeof(grid.Selection()) + grid.Selection().Blocks().capacity() * sizeof(CellRange));
+    state.counters["cells"] = double(grid.GetSelectedCount());
+}
+
+void BM_GridSelectAll100kByTenStored(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    grid.SetRowCount(100'000);
+    grid.SetColumnCount(10);
+    for (auto _ : state) {
+        grid.SelectAll();
+        grid.ClearSelection();
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GridSort100kRowsRandomKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSort100kRowsEqualKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridCopy100kCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaste100kCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridSelectAllMillionByTenVirtual)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridSelectAll100kByTenStored)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort100kRowsRandomKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort100kRowsEqualKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Copy100kCells)->Unit(benchmark::kMillisecond);

@@ -161,6 +161,35 @@ TEST_F(Controller, NotificationSequencesOfTheMouse) {
     EXPECT_EQ(grid.cells[1], (CellId{-1, -1}));
 }
 
+TEST_F(Controller, FixedCellsAndListModeSelectWholeRowsOrColumns) {
+    grid.Click(3, 0);  // a fixed column: the row
+    EXPECT_EQ(grid.GetSelectedRange(), (CellRange{3, 1, 3, 4}));
+    grid.Click(0, 0);  // the fixed corner: everything
+    EXPECT_EQ(grid.GetSelectedRange(), (CellRange{1, 1, 9, 4}));
+    grid.Options().list_mode = true;
+    grid.Click(5, 2);
+    EXPECT_EQ(grid.GetSelectedRange(), (CellRange{5, 1, 5, 4}));
+    EXPECT_EQ(grid.GetFocusCell(), (CellId{5, 2}));
+}
+
+TEST_F(Controller, TheAutoScrollTimerScrollsAndExtendsTheSelectionPastTheEdge) {
+    grid.SetRowCount(60);
+    grid.OnLeftButtonDown(grid.Centre(2, 1), {});
+    EXPECT_EQ(grid.GetScrollPos(Axis::kVertical), 0);
+    const Point below{grid.Centre(2, 1).x, 350};  // under the 300-pixel client area
+    grid.OnMouseMove(below, {});
+    for (int tick = 0; tick < 5; ++tick) grid.OnAutoScrollTimer(below);
+    EXPECT_GT(grid.GetScrollPos(Axis::kVertical), 0);
+    const CellRange range = grid.GetSelectedRange();
+    EXPECT_EQ(range.min_row, 2);
+    EXPECT_GT(range.max_row, 10);
+    grid.OnLeftButtonUp(below, {});
+    // Without the button the timer does nothing more.
+    const std::int32_t position = grid.GetScrollPos(Axis::kVertical);
+    grid.OnAutoScrollTimer(below);
+    EXPECT_EQ(grid.GetScrollPos(Axis::kVertical), position);
+}
+
 TEST_F(Controller, HeaderClicksSortAndSelectColumns) {
     grid.Options().header_sort = true;
     const std::vector<std::string> keys{"b", "a", "c", "a", "b", "c", "a", "b", "a"};
