@@ -4,28 +4,27 @@
 
 namespace zandor::grid {
 
-int GridExtent::NextRow(int row) const {
-    for (int r = std::max(row + 1, 0); r < rows; ++r)
-        if (row_visible(r)) return r;
+namespace {
+
+// The nearest index after `from` (or before it, not below `floor`) that is shown.
+int NextShown(int from, int count, const std::function<bool(int)>& shown) {
+    for (int i = std::max(from + 1, 0); i < count; ++i)
+        if (shown(i)) return i;
+    return -1;
+}
+int PreviousShown(int from, int floor, int count, const std::function<bool(int)>& shown) {
+    for (int i = std::min(from, count) - 1; i >= std::max(floor, 0); --i)
+        if (shown(i)) return i;
     return -1;
 }
 
-int GridExtent::PreviousRow(int row, int floor) const {
-    for (int r = std::min(row, rows) - 1; r >= std::max(floor, 0); --r)
-        if (row_visible(r)) return r;
-    return -1;
-}
+}  // namespace
 
-int GridExtent::NextColumn(int column) const {
-    for (int c = std::max(column + 1, 0); c < columns; ++c)
-        if (column_visible(c)) return c;
-    return -1;
-}
-
+int GridExtent::NextRow(int row) const { return NextShown(row, rows, row_visible); }
+int GridExtent::PreviousRow(int row, int floor) const { return PreviousShown(row, floor, rows, row_visible); }
+int GridExtent::NextColumn(int column) const { return NextShown(column, columns, column_visible); }
 int GridExtent::PreviousColumn(int column, int floor) const {
-    for (int c = std::min(column, columns) - 1; c >= std::max(floor, 0); --c)
-        if (column_visible(c)) return c;
-    return -1;
+    return PreviousShown(column, floor, columns, column_visible);
 }
 
 NavigationStep Navigate(const GridExtent& grid, CellId focus, NavigationKey key) {
@@ -33,6 +32,15 @@ NavigationStep Navigate(const GridExtent& grid, CellId focus, NavigationKey key)
     if (!focus.IsValid() || focus.row >= grid.rows || focus.column >= grid.columns) return step;
     auto move_to = [&](int row, int column) {
         if (row >= 0 && column >= 0) step.focus = {row, column};
+    };
+    // Tab past the end of a row goes on in the next one; past the last cell, to the dialog.
+    auto wrap_to = [&](int row, int column) {
+        if (row < 0 || column < 0) {
+            step.to_dialog = true;
+            return;
+        }
+        move_to(row, column);
+        step.wrapped = true;
     };
     switch (key) {
     case NavigationKey::kLeft:
@@ -53,14 +61,7 @@ NavigationStep Navigate(const GridExtent& grid, CellId focus, NavigationKey key)
             move_to(focus.row, next);
             break;
         }
-        const int row = grid.NextRow(std::max(focus.row, grid.fixed_rows - 1));
-        const int column = grid.FirstScrolledColumn();
-        if (row < 0 || column < 0) {
-            step.to_dialog = true;
-            break;
-        }
-        move_to(row, column);
-        step.wrapped = true;
+        wrap_to(grid.NextRow(std::max(focus.row, grid.fixed_rows - 1)), grid.FirstScrolledColumn());
         break;
     }
     case NavigationKey::kShiftTab: {
@@ -69,14 +70,7 @@ NavigationStep Navigate(const GridExtent& grid, CellId focus, NavigationKey key)
             move_to(focus.row, previous);
             break;
         }
-        const int row = grid.PreviousRow(focus.row, grid.fixed_rows);
-        const int column = grid.LastColumn();
-        if (row < 0 || column < 0) {
-            step.to_dialog = true;
-            break;
-        }
-        move_to(row, column);
-        step.wrapped = true;
+        wrap_to(grid.PreviousRow(focus.row, grid.fixed_rows), grid.LastColumn());
         break;
     }
     case NavigationKey::kHome:

@@ -16,14 +16,14 @@ FORMATETC TextFormat() { return FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1
 // The data object last put on the clipboard by a grid, to know whether it is still ours.
 IDataObject* g_clipboard_object = nullptr;
 
-class TextDataObject final : public IDataObject {
+// IUnknown for a single-interface object made with new and a count of 1.
+template <typename Interface>
+class UnknownOf : public Interface {
 public:
-    explicit TextDataObject(std::string text) : text_(std::move(text)) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDataObject) {
-            *out = static_cast<IDataObject*>(this);
+        if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
+            *out = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -36,6 +36,17 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    virtual ~UnknownOf() = default;
+
+private:
+    LONG references_ = 1;
+};
+
+class TextDataObject final : public UnknownOf<IDataObject> {
+public:
+    explicit TextDataObject(std::string text) : text_(std::move(text)) {}
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!format || !medium) return E_INVALIDARG;
@@ -75,29 +86,12 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~TextDataObject() = default;
-    LONG references_ = 1;
+    ~TextDataObject() override = default;
     std::string text_;
 };
 
-class TextDropSource final : public IDropSource {
+class TextDropSource final : public UnknownOf<IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDropSource) {
-            *out = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD key_state) override {
         if (escape) return DRAGDROP_S_CANCEL;
         if (!(key_state & (MK_LBUTTON | MK_RBUTTON))) return DRAGDROP_S_DROP;
@@ -106,30 +100,13 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    ~TextDropSource() = default;
-    LONG references_ = 1;
+    ~TextDropSource() override = default;
 };
 
-class GridDropTarget final : public IDropTarget {
+class GridDropTarget final : public UnknownOf<IDropTarget> {
 public:
     GridDropTarget(HWND window, DropHandler* handler) : window_(window), handler_(handler) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD key_state, POINTL at, DWORD* effect) override {
         FORMATETC format = TextFormat();
@@ -161,7 +138,7 @@ public:
     }
 
 private:
-    ~GridDropTarget() = default;
+    ~GridDropTarget() override = default;
     POINT Client(POINTL at) const {
         POINT p{at.x, at.y};
         ScreenToClient(window_, &p);
@@ -169,7 +146,6 @@ private:
     }
     static DWORD Allowed(DWORD offered, DWORD wanted) { return (offered & wanted) ? wanted : DROPEFFECT_NONE; }
 
-    LONG references_ = 1;
     HWND window_;
     DropHandler* handler_;
     bool has_text_ = false;

@@ -15,6 +15,7 @@
 
 #include "image_library/grid/core/grid_cell.h"
 #include "image_library/grid/win/grid_ctrl.h"
+#include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_drag_drop.h"
 
 namespace zandor::grid {
@@ -354,20 +355,6 @@ TEST_F(GridFixture, TheDropTargetTakesTextAsAMove) {
     EXPECT_FALSE(grid->GetCell(7, 3)->IsDropHighlighted());
 }
 
-int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM texts) {
-    auto* out = reinterpret_cast<std::vector<std::string>*>(texts);
-    if (record->iType == EMR_EXTTEXTOUTW) {
-        const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-        const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + t->emrtext.offString);
-        std::string s;
-        for (DWORD i = 0; i < t->emrtext.nChars; ++i) s += static_cast<char>(chars[i]);
-        out->push_back(s);
-    } else if (record->iType == EMR_EXTTEXTOUTA) {
-        const auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(record);
-        out->push_back(std::string(reinterpret_cast<const char*>(record) + t->emrtext.offString, t->emrtext.nChars));
-    }
-    return 1;
-}
 
 TEST_F(GridFixture, ThreePrintedPagesRecordedAsMetafiles) {
     // Rows enough for three pages of this page size, whatever the printer font measures.
@@ -396,8 +383,7 @@ TEST_F(GridFixture, ThreePrintedPagesRecordedAsMetafiles) {
         ReleaseDC(nullptr, screen);
         ASSERT_TRUE(grid->PrintPage(dc, page, 850, 1100));
         HENHMETAFILE emf = CloseEnhMetaFile(dc);
-        std::vector<std::string> texts;
-        EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
+        const std::vector<std::string> texts = testing::MetafileTexts(emf);
         DeleteEnhMetaFile(emf);
         auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
         EXPECT_TRUE(has("Parts list")) << page;                      // the caption of the grid's window's parent

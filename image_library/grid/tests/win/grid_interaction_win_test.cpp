@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_drag_drop.h"
 #include "image_library/grid/win/grid_print.h"
 #include "image_library/grid/win/in_place_edit.h"
@@ -329,20 +330,6 @@ TEST(InPlaceEditors, LosingTheFocusEndsOnce) {
 }
 
 namespace {
-int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM texts) {
-    auto* out = reinterpret_cast<std::vector<std::string>*>(texts);
-    if (record->iType == EMR_EXTTEXTOUTW) {
-        const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-        const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + t->emrtext.offString);
-        std::string s;
-        for (DWORD i = 0; i < t->emrtext.nChars; ++i) s += static_cast<char>(chars[i]);
-        out->push_back(s);
-    } else if (record->iType == EMR_EXTTEXTOUTA) {
-        const auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(record);
-        out->push_back(std::string(reinterpret_cast<const char*>(record) + t->emrtext.offString, t->emrtext.nChars));
-    }
-    return 1;
-}
 bool Has(const std::vector<std::string>& texts, const std::string& what) {
     for (const std::string& t : texts)
         if (t == what) return true;
@@ -377,8 +364,7 @@ TEST(GridPrinting, ThreePagesIntoMetafilesWithHeaderHeadingsAndFooter) {
     for (int page = 1; page <= 3; ++page) {
         support::unique_henhmetafile emf = RenderPageToMetafile(job, page, nullptr, 1000, 1300);
         ASSERT_TRUE(emf) << page;
-        std::vector<std::string> texts;
-        EnumEnhMetaFile(nullptr, emf.get(), CollectText, &texts, nullptr);
+        const std::vector<std::string> texts = zandor::grid::testing::MetafileTexts(emf.get());
         EXPECT_TRUE(Has(texts, "Parts list")) << page;
         EXPECT_TRUE(Has(texts, "griddemo")) << page;
         EXPECT_TRUE(Has(texts, "Heading 2")) << page;  // headings on every page
