@@ -30,6 +30,7 @@ namespace {
 using zandor::grid::CellRange;
 using zandor::grid::CGridCtrl;
 using zandor::grid::DisplayInfoRecord;
+using zandor::grid::Rect;
 
 constexpr int kStoredGridId = 100;
 constexpr int kVirtualGridId = 101;
@@ -378,6 +379,21 @@ int main(int argc, char** argv) {
         UpdateWindow(demo.virtual_grid->GetSafeHwnd());
         support::testing::pump_messages();
         if (!SavePicture(demo.virtual_grid->GetSafeHwnd(), folder + "\\virtual-grid-end.bmp")) status = 1;
+        // Editing as a user starts it: a click on a part number, then typing over it.
+        HWND stored = demo.stored->GetSafeHwnd();
+        SetFocus(stored);
+        Rect cell;
+        if (demo.stored->GetCellRect(9, 1, cell)) {
+            const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            SendMessageA(stored, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(stored, WM_LBUTTONUP, 0, at);
+            for (char c : std::string("P-77")) SendMessageA(stored, WM_CHAR, static_cast<WPARAM>(c), 0);
+            support::testing::pump_messages();
+            if (HWND editor = GetDlgItem(stored, 8))
+                for (char c : std::string("01")) SendMessageA(editor, WM_CHAR, static_cast<WPARAM>(c), 0);
+            support::testing::pump_messages();
+            if (!SavePicture(stored, folder + "\\stored-grid-editing.bmp")) status = 1;
+        }
         DestroyWindow(demo.window);
     }
     MSG msg;
