@@ -37,6 +37,17 @@ double Now() {
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
+// CPU time of this thread in milliseconds: on a loaded machine the wall time also
+// counts the waits for a core, this does not.
+double ThreadCpu() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -98,19 +109,21 @@ std::unique_ptr<CGridCtrl> MakeGrid(HWND host, bool virtual_mode, int rows) {
 
 // Median time of drawing the whole view into an off-screen bitmap: the grid's
 // own drawing without the window system's part.
-double DrawOnly(CGridCtrl& grid, int repeats) {
+double DrawOnly(CGridCtrl& grid, int repeats, double& cpu) {
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
     HGDIOBJ previous = SelectObject(memory, bitmap);
     std::vector<double> times;
     const RECT clip{0, 0, kWidth, kHeight};
+    const double cpu_start = ThreadCpu();
     for (int i = 0; i < repeats; ++i) {
         const double start = Now();
         grid.OnDraw(memory, clip);
         GdiFlush();
         times.push_back(Now() - start);
     }
+    cpu = (ThreadCpu() - cpu_start) / repeats;
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -119,14 +132,16 @@ double DrawOnly(CGridCtrl& grid, int repeats) {
 }
 
 // Median time of a full repaint: invalidate the whole grid and paint now.
-double FullRepaint(CGridCtrl& grid, int repeats) {
+double FullRepaint(CGridCtrl& grid, int repeats, double& cpu) {
     std::vector<double> times;
+    const double cpu_start = ThreadCpu();
     for (int i = 0; i < repeats; ++i) {
         const double start = Now();
         RedrawWindow(grid.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         GdiFlush();
         times.push_back(Now() - start);
     }
+    cpu = (ThreadCpu() - cpu_start) / repeats;
     return Median(times);
 }
 
@@ -149,12 +164,14 @@ int main(int argc, char** argv) {
                  {"stored", false, 100'000}};
     for (const Case& c : cases) {
         auto grid = MakeGrid(host, c.virtual_mode, c.rows);
-        const double top = FullRepaint(*grid, repeats);
+        double top_cpu = 0, middle_cpu = 0, drawn_cpu = 0;
+        const double top = FullRepaint(*grid, repeats, top_cpu);
         grid->Scroll(Axis::kVertical, ScrollCommand::kThumbPosition, grid->GetScrollBar(Axis::kVertical).Limit() / 2);
-        const double middle = FullRepaint(*grid, repeats);
-        const double drawn = DrawOnly(*grid, repeats);
-        std::printf("full repaint, %-7s %9d rows: %6.2f ms at the top, %6.2f ms in the middle (drawing alone %6.2f ms)\n",
-                    c.name, c.rows, top, middle, drawn);
+        const double middle = FullRepaint(*grid, repeats, middle_cpu);
+        const double drawn = DrawOnly(*grid, repeats, drawn_cpu);
+        std::printf("full repaint, %-7s %9d rows: top %6.2f ms (cpu %5.2f), middle %6.2f ms (cpu %5.2f); "
+                    "drawing alone %6.2f ms (cpu %5.2f)\n",
+                    c.name, c.rows, top, top_cpu, middle, middle_cpu, drawn, drawn_cpu);
     }
 
     {
@@ -162,6 +179,7 @@ int main(int argc, char** argv) {
         std::mt19937 random(3);
         const std::int32_t limit = grid->GetScrollBar(Axis::kVertical).Limit();
         std::vector<double> times;
+        const double cpu_start = ThreadCpu();
         for (int i = 0; i < repeats * 3; ++i) {
             const double start = Now();
             grid->Scroll(Axis::kVertical, ScrollCommand::kThumbPosition, static_cast<std::int32_t>(random() % limit));
@@ -169,8 +187,9 @@ int main(int argc, char** argv) {
             GdiFlush();
             times.push_back(Now() - start);
         }
-        std::printf("scroll to a random row of 1,000,000 and repaint: median %.2f ms, worst %.2f ms\n", Median(times),
-                    *std::max_element(times.begin(), times.end()));
+        const double cpu = (ThreadCpu() - cpu_start) / (repeats * 3);
+        std::printf("scroll to a random row of 1,000,000 and repaint: median %.2f ms (cpu %.2f), worst %.2f ms\n",
+                    Median(times), cpu, *std::max_element(times.begin(), times.end()));
     }
 
     {

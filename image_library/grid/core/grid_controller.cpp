@@ -88,7 +88,7 @@ bool GridController::OverDivide(Axis axis, Point point) const {
     if (IsValid(cell) && GetCellRect(cell.row, cell.column, rect)) {
         const std::int32_t at = columns ? point.x : point.y;
         const std::int32_t start = columns ? rect.left : rect.top, end = (columns ? rect.right : rect.bottom) + 1;
-        return at - start < kResizeTolerance || end - at <= kResizeTolerance;
+        return at - start < Options().resize_tolerance || end - at <= Options().resize_tolerance;
     }
     // Past the last cell: the end of the last row or column still counts.
     const std::int64_t total = columns ? GetVirtualWidth() : GetVirtualHeight();
@@ -96,7 +96,7 @@ bool GridController::OverDivide(Axis axis, Point point) const {
     const std::int64_t scrolled = total - fixed - GetScrollPos(axis);
     const std::int64_t end = fixed + scrolled;
     const std::int32_t at = columns ? point.x : point.y;
-    return at >= end && at - end < kResizeTolerance;
+    return at >= end && at - end < Options().resize_tolerance;
 }
 
 // The row or column a press on a border resizes: the one under the pointer, or
@@ -115,8 +115,8 @@ CellId GridController::ResizeTarget(Axis axis, Point point) const {
         Rect rect;
         GetCellRect(cell.row, cell.column, rect);
         const std::int32_t start = columns ? rect.left : rect.top;
-        const bool last_narrow = index == count - 1 && sizes.Get(index) < kResizeTolerance;
-        if (at - start < kResizeTolerance && index > 0 && !last_narrow) --index;
+        const bool last_narrow = index == count - 1 && sizes.Get(index) < Options().resize_tolerance;
+        if (at - start < Options().resize_tolerance && index > 0 && !last_narrow) --index;
     }
     if (!Options().resize_hidden)
         while (index > 0 && sizes.Get(index) == 0) --index;

@@ -63,9 +63,6 @@ inline constexpr std::uint32_t kCopy = 0xE122, kCut = 0xE123, kPaste = 0xE125, k
 inline constexpr std::uint32_t kInPlaceEditId = 8;
 inline constexpr std::uint32_t kEndEditMask = 5;
 inline constexpr std::uint32_t kAutoScrollTimerId = 513;
-inline constexpr std::uint32_t kAutoScrollInterval = 25;
-// A border counts within this many pixels of the pointer.
-inline constexpr std::int32_t kResizeTolerance = 3;
 
 class GridController : public GridLayout {
 public:

@@ -232,57 +232,35 @@ void GridLayout::EnsureVisible(std::int32_t row, std::int32_t column) {
 
 // --- auto-sizing ---
 
-std::int32_t GridLayout::WidestInColumn(std::int32_t column, std::int32_t first_row, std::int32_t last_row,
-                                        TextMeasurer& measurer) {
-    SendCacheHint({first_row, column, last_row, column});
-    std::int32_t widest = 0;
-    for (std::int32_t r = first_row; r <= last_row; ++r) {
-        if (GetRowHeight(r) == 0) continue;
-        if (CGridCellBase* cell = GetCell(r, column)) widest = std::max(widest, cell->GetCellExtent(measurer).width);
-    }
-    SendCacheHint({-1, -1, -1, -1});
-    return widest;
-}
-
-std::int32_t GridLayout::TallestInRow(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
-                                      TextMeasurer& measurer) {
-    SendCacheHint({row, first_column, row, last_column});
-    std::int32_t tallest = 0;
-    for (std::int32_t c = first_column; c <= last_column; ++c) {
-        if (GetColumnWidth(c) == 0) continue;
-        if (CGridCellBase* cell = GetCell(row, c)) tallest = std::max(tallest, cell->GetCellExtent(measurer).height);
-    }
-    SendCacheHint({-1, -1, -1, -1});
-    return tallest;
-}
-
-bool GridLayout::AutoSizeColumn(std::int32_t column, std::uint32_t scope, bool reset_scroll_bars) {
-    if (GetColumnWidth(column) <= 0) return false;
+bool GridLayout::AutoSizeOne(Axis axis, std::int32_t index, std::uint32_t scope, bool reset_scroll_bars) {
+    // A column is sized over rows, a row over columns.
+    const bool column = axis == Axis::kHorizontal;
+    if (Sizes(axis).Count() <= index || index < 0 || Sizes(axis).Get(index) <= 0) return false;
     TextMeasurer* measurer = CurrentPlatform().ScreenMeasurer();
     if (!measurer) return false;
     if (scope == 0) scope = Options().auto_size_scope;
-    const std::int32_t first = (scope & kAutoSizeFixed) ? 0 : GetFixedRowCount();
-    const std::int32_t last = (scope & kAutoSizeScrolling) ? GetRowCount() - 1 : GetFixedRowCount() - 1;
-    // No row in the scope: keep the size (0 would hide the column for good).
+    const Axis across = column ? Axis::kVertical : Axis::kHorizontal;
+    const AxisSizes& across_sizes = Sizes(across);
+    const std::int32_t first = (scope & kAutoSizeFixed) ? 0 : FixedCount(across);
+    const std::int32_t last = (scope & kAutoSizeScrolling) ? across_sizes.Count() - 1 : FixedCount(across) - 1;
+    // Nothing in the scope: keep the size (0 would hide the column or row for good).
     if (first > last) return false;
-    std::int32_t width = WidestInColumn(column, first, last, *measurer);
-    if (width <= 0) return false;
-    SetColumnWidthQuietly(column, width);
-    if (reset_scroll_bars) ResetScrollBars();
-    return true;
-}
-
-bool GridLayout::AutoSizeRow(std::int32_t row, std::uint32_t scope, bool reset_scroll_bars) {
-    if (GetRowHeight(row) <= 0) return false;
-    TextMeasurer* measurer = CurrentPlatform().ScreenMeasurer();
-    if (!measurer) return false;
-    if (scope == 0) scope = Options().auto_size_scope;
-    const std::int32_t first = (scope & kAutoSizeFixed) ? 0 : GetFixedColumnCount();
-    const std::int32_t last = (scope & kAutoSizeScrolling) ? GetColumnCount() - 1 : GetFixedColumnCount() - 1;
-    if (first > last) return false;
-    std::int32_t height = TallestInRow(row, first, last, *measurer);
-    if (height <= 0) return false;
-    SetRowHeightQuietly(row, height);
+    SendCacheHint(column ? CellRange{first, index, last, index} : CellRange{index, first, index, last});
+    std::int32_t largest = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        if (across_sizes.Get(i) == 0) continue;
+        if (CGridCellBase* cell = column ? GetCell(i, index) : GetCell(index, i)) {
+            const Size extent = cell->GetCellExtent(*measurer);
+            largest = std::max(largest, column ? extent.width : extent.height);
+        }
+    }
+    SendCacheHint({-1, -1, -1, -1});
+    if (largest <= 0) return false;
+    if (column) {
+        SetColumnWidthQuietly(index, largest);
+    } else {
+        SetRowHeightQuietly(index, largest);
+    }
     if (reset_scroll_bars) ResetScrollBars();
     return true;
 }

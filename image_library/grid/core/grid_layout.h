@@ -66,8 +66,12 @@ public:
 
     // Sizes a column to its widest cell over the rows of the scope (0: the grid's
     // scope); false (size kept) for an invalid or hidden column or an empty scope.
-    bool AutoSizeColumn(std::int32_t column, std::uint32_t scope = 0, bool reset_scroll_bars = true);
-    bool AutoSizeRow(std::int32_t row, std::uint32_t scope = 0, bool reset_scroll_bars = true);
+    bool AutoSizeColumn(std::int32_t column, std::uint32_t scope = 0, bool reset_scroll_bars = true) {
+        return AutoSizeOne(Axis::kHorizontal, column, scope, reset_scroll_bars);
+    }
+    bool AutoSizeRow(std::int32_t row, std::uint32_t scope = 0, bool reset_scroll_bars = true) {
+        return AutoSizeOne(Axis::kVertical, row, scope, reset_scroll_bars);
+    }
     void AutoSizeColumns(std::uint32_t scope = 0);
     void AutoSizeRows(std::uint32_t scope = 0);
     void AutoSize(std::uint32_t scope = 0);
@@ -95,8 +99,8 @@ private:
     // Index at a client coordinate along the axis (-1 outside).
     std::int32_t IndexAtClient(Axis axis, std::int32_t coordinate) const;
     bool ScrollToShow(Axis axis, std::int32_t index);
-    std::int32_t WidestInColumn(std::int32_t column, std::int32_t first_row, std::int32_t last_row, TextMeasurer& m);
-    std::int32_t TallestInRow(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TextMeasurer& m);
+    // Sizes column `index` (axis horizontal) or row `index` (vertical) to its largest cell.
+    bool AutoSizeOne(Axis axis, std::int32_t index, std::uint32_t scope, bool reset_scroll_bars);
 
     Viewport viewport_;
     ScrollBarState bars_[2];

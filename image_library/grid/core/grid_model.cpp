@@ -254,72 +254,48 @@ bool GridModel::SetColumnCount(std::int32_t columns) {
     return true;
 }
 
-bool GridModel::SetFixedRowCount(std::int32_t fixed_rows) {
-    if (fixed_rows < 0) return false;
-    if (fixed_rows == fixed_rows_) return true;
+bool GridModel::SetFixedRowCount(std::int32_t fixed_rows) { return SetFixedCount(true, fixed_rows); }
+bool GridModel::SetFixedColumnCount(std::int32_t fixed_columns) { return SetFixedCount(false, fixed_columns); }
+
+bool GridModel::SetFixedCount(bool rows, std::int32_t fixed) {
+    std::int32_t& current = rows ? fixed_rows_ : fixed_columns_;
+    if (fixed < 0) return false;
+    if (fixed == current) return true;
     ClearSelection();
     DropTopLeftCache();
-    if (fixed_rows > row_count_ && !SetRowCount(fixed_rows)) return false;
-    if (focus_.row >= 0 && focus_.row < fixed_rows) focus_ = {};
-    if (!virtual_mode_) {
-        for (std::int32_t r = fixed_rows_; r < fixed_rows; ++r)  // becoming fixed
-            for (auto& cell : rows_[static_cast<std::size_t>(r)]) {
-                cell->SetState(cell->GetState() | kFixedRowBits);
-                cell->SetTextColour(kDefaultColour);
-                cell->SetBackColour(kDefaultColour);
-            }
-        for (std::int32_t r = fixed_rows; r < fixed_rows_ && r < row_count_; ++r) {  // no longer fixed
-            Row& row = rows_[static_cast<std::size_t>(r)];
-            for (std::int32_t c = 0; c < column_count_; ++c) {
-                CGridCellBase& cell = *row[static_cast<std::size_t>(c)];
-                if (c < fixed_columns_) {
-                    cell.SetState(cell.GetState() & ~static_cast<std::uint32_t>(kStateFixedRow));
-                } else {
-                    cell.SetState(cell.GetState() & ~kFixedRowBits);
-                    cell.SetTextColour(kDefaultColour);
-                    cell.SetBackColour(kDefaultColour);
-                }
-            }
-        }
-    }
-    fixed_rows_ = fixed_rows;
+    const std::int32_t count = rows ? row_count_ : column_count_;
+    if (fixed > count && !(rows ? SetRowCount(fixed) : SetColumnCount(fixed))) return false;
+    const std::int32_t focus_index = rows ? focus_.row : focus_.column;
+    if (focus_index >= 0 && focus_index < fixed) focus_ = {};
+    if (!virtual_mode_) RefixCells(rows, current, fixed);
+    current = fixed;
     OnLayoutChanged();
     Invalidate();
     return true;
 }
 
-bool GridModel::SetFixedColumnCount(std::int32_t fixed_columns) {
-    if (fixed_columns < 0) return false;
-    if (fixed_columns == fixed_columns_) return true;
-    ClearSelection();
-    DropTopLeftCache();
-    if (fixed_columns > column_count_ && !SetColumnCount(fixed_columns)) return false;
-    if (focus_.column >= 0 && focus_.column < fixed_columns) focus_ = {};
-    if (!virtual_mode_) {
-        for (std::int32_t r = 0; r < row_count_; ++r) {
-            Row& row = rows_[static_cast<std::size_t>(r)];
-            for (std::int32_t c = fixed_columns_; c < fixed_columns; ++c) {  // becoming fixed
-                CGridCellBase& cell = *row[static_cast<std::size_t>(c)];
-                cell.SetState(cell.GetState() | kFixedColumnBits);
-                cell.SetTextColour(kDefaultColour);
-                cell.SetBackColour(kDefaultColour);
+void GridModel::RefixCells(bool rows, std::int32_t old_fixed, std::int32_t new_fixed) {
+    const std::uint32_t band_bits = rows ? kFixedRowBits : kFixedColumnBits;
+    const std::uint32_t band_flag = rows ? kStateFixedRow : kStateFixedColumn;
+    const bool becoming_fixed = new_fixed > old_fixed;
+    const std::int32_t first = std::min(old_fixed, new_fixed);
+    const std::int32_t last = std::min(std::max(old_fixed, new_fixed), rows ? row_count_ : column_count_);
+    const std::int32_t row_begin = rows ? first : 0, row_end = rows ? last : row_count_;
+    const std::int32_t column_begin = rows ? 0 : first, column_end = rows ? column_count_ : last;
+    for (std::int32_t r = row_begin; r < row_end; ++r) {
+        for (std::int32_t c = column_begin; c < column_end; ++c) {
+            CGridCellBase& cell = *StoredCell(r, c);
+            const bool fixed_the_other_way = rows ? c < fixed_columns_ : r < fixed_rows_;
+            if (!becoming_fixed && fixed_the_other_way) {
+                // Still a fixed cell of the other band: only its flag for this band goes.
+                cell.SetState(cell.GetState() & ~band_flag);
+                continue;
             }
-            for (std::int32_t c = fixed_columns; c < fixed_columns_ && c < column_count_; ++c) {  // no longer fixed
-                CGridCellBase& cell = *row[static_cast<std::size_t>(c)];
-                if (r < fixed_rows_) {
-                    cell.SetState(cell.GetState() & ~static_cast<std::uint32_t>(kStateFixedColumn));
-                } else {
-                    cell.SetState(cell.GetState() & ~kFixedColumnBits);
-                    cell.SetTextColour(kDefaultColour);
-                    cell.SetBackColour(kDefaultColour);
-                }
-            }
+            cell.SetState(becoming_fixed ? cell.GetState() | band_bits : cell.GetState() & ~band_bits);
+            cell.SetTextColour(kDefaultColour);
+            cell.SetBackColour(kDefaultColour);
         }
     }
-    fixed_columns_ = fixed_columns;
-    OnLayoutChanged();
-    Invalidate();
-    return true;
 }
 
 // --- sizes ---
@@ -403,9 +379,9 @@ bool GridModel::SetItemFont(std::int32_t row, std::int32_t column, const Logical
 
 // --- fonts, colours, flags ---
 
-void GridModel::SetGridFont(const LogicalFont& font) {
+void GridModel::SetGridFont(const LogicalFont& font, bool repaint) {
     for (CGridDefaultCell& cell : default_cells_) cell.SetFont(&font);
-    Invalidate();
+    if (repaint) Invalidate();
 }
 
 void GridModel::OnSystemColourChange() {

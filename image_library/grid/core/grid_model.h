@@ -51,6 +51,10 @@ struct GridOptions {
     bool print_colour = true;
     bool print_fixed_scale = false;
     std::uint32_t auto_size_scope = kAutoSizeAll;
+    // How near a row or column border the pointer counts as on it, in pixels.
+    std::int32_t resize_tolerance = 3;
+    // The timer that scrolls while a selection is dragged past the edge.
+    std::uint32_t auto_scroll_interval_ms = 25;
 };
 
 // The print layout, in character units.
@@ -136,8 +140,9 @@ public:
     const CGridDefaultCell* DefaultCellAt(std::int32_t row, std::int32_t column) const {
         return GetDefaultCell(row < fixed_rows_, column < fixed_columns_);
     }
-    // Applies the font to the four default cells (their sizes and margins follow).
-    void SetGridFont(const LogicalFont& font);
+    // Applies the font to the four default cells (their sizes and margins follow),
+    // and repaints unless told not to.
+    void SetGridFont(const LogicalFont& font, bool repaint = true);
     const LogicalFont* GetGridFont() const { return GetDefaultCell(false, false)->GetFont(); }
 
     // Colours.
@@ -263,6 +268,9 @@ private:
         return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].get();
     }
     CGridCellBase* FillVirtualCell(std::int32_t row, std::int32_t column);
+    // Fixed rows (rows true) or fixed columns: the count and the state bits of the cells.
+    bool SetFixedCount(bool rows, std::int32_t fixed);
+    void RefixCells(bool rows, std::int32_t old_fixed, std::int32_t new_fixed);
     void AfterCountChange();
     void DropStateBeyond(std::int32_t rows, std::int32_t columns);
     void TakeSystemColours();

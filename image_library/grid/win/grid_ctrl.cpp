@@ -197,10 +197,7 @@ LRESULT CGridCtrl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void CGridCtrl::SetFont(HFONT font, bool redraw) {
     LOGFONTA record{};
     if (!font || !GetObjectA(font, sizeof record, &record)) return;
-    const bool drawing = IsDrawingAllowed();
-    if (!redraw) SetDrawingAllowed(false);
-    SetGridFont(FromLogFont(record));
-    if (!redraw) SetDrawingAllowed(drawing);
+    SetGridFont(FromLogFont(record), redraw);
 }
 
 HFONT CGridCtrl::GetFont() const {

@@ -211,7 +211,7 @@ void CGridCtrl::ShowCursor(CursorShape shape) {
 void CGridCtrl::SetAutoScrollTimer(bool running) {
     if (!window_) return;
     if (running)
-        SetTimer(window_, kAutoScrollTimerId, kAutoScrollInterval, nullptr);
+        SetTimer(window_, kAutoScrollTimerId, Options().auto_scroll_interval_ms, nullptr);
     else
         KillTimer(window_, kAutoScrollTimerId);
 }
