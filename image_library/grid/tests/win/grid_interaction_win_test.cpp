@@ -49,6 +49,7 @@ struct HostWindow {
     };
     HWND window = nullptr;
     std::vector<Ended> ended;
+    std::vector<UINT> presses;  // left presses and double clicks that reached the window
 
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
@@ -58,6 +59,7 @@ struct HostWindow {
                                    record->header.code, static_cast<UINT>(record->header.idFrom)});
             return 0;
         }
+        if (self && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) self->presses.push_back(message);
         return DefWindowProcA(hwnd, message, wparam, lparam);
     }
     HostWindow(int x = 100, int y = 100) {
@@ -199,6 +201,17 @@ TEST(TitleTip, ClassFieldsAndATipOverATruncatedCell) {
     Pump();
     SendMessageA(tip.Window(), WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_FALSE(tip.IsShown());
+    // A press hides it and goes to the window under the pointer; a second one soon
+    // after arrives as a double click.
+    for (int press = 0; press < 2; ++press) {
+        tip.Show(cell, wide, "A text much wider than its cell", font, CLR_INVALID, 0);
+        Pump();
+        ASSERT_TRUE(tip.IsShown());
+        SendMessageA(tip.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_FALSE(tip.IsShown());
+        Pump();
+    }
+    EXPECT_EQ(host.presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
 }
 
 namespace {
