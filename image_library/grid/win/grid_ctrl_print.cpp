@@ -50,14 +50,21 @@ int CGridCtrl::BeginPrinting(int page_width, int page_height, int dpi_x, int dpi
     source.metrics.right_margin = margins.right_margin;
     source.metrics.gap = margins.gap;
     source.fixed_scale = Options().print_fixed_scale;
+    source.grid_lines = static_cast<int>(GetGridLines());
+    source.line_colour = GetGridLineColour();
     source.caption = window_ ? NearestCaption(window_) : std::string();
     source.title = ApplicationTitle();
     source.print_cell = [this](HDC dc, int row, int column, const RECT& rect) {
         CGridCellBase* cell = GetCell(row, column);
         if (!cell) return;
         GdiCanvas canvas(dc, GetImageList(), true);
+        // Paper shows the data, not where the user's selection and focus were.
+        const std::uint32_t state = cell->GetState();
+        const std::uint32_t transient = kStateSelected | kStateFocused | kStateDropHighlighted;
+        if (state & transient) cell->SetState(state & ~transient);
         // Cell rectangles end on their last pixel, as on screen.
         cell->PrintCell(canvas, row, column, Rect{rect.left, rect.top, rect.right - 1, rect.bottom - 1});
+        if (state & transient) cell->SetState(state);
     };
     interaction_->print_job = std::make_unique<win::GridPrintJob>(std::move(source));
     PrintDevice device;
@@ -80,7 +87,11 @@ int CGridCtrl::BeginPrinting(int page_width, int page_height, int dpi_x, int dpi
 bool CGridCtrl::PrintPage(HDC dc, int page, int width, int height) {
     if (!interaction_ || !interaction_->print_job) return false;
     SendCacheHint({0, 0, GetRowCount() - 1, GetColumnCount() - 1});
+    // No focus cell on paper either (its row and column headings would look pressed).
+    const CellId focus = GetFocusCell();
+    if (IsValid(focus)) SetFocusCell({});
     const bool printed = interaction_->print_job->PrintPage(dc, page, width, height);
+    if (IsValid(focus)) SetFocusCell(focus);
     SendCacheHint({});
     return printed;
 }

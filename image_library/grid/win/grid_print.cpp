@@ -96,15 +96,29 @@ void GridPrintJob::PrintFooter(HDC dc, int page) {
     DrawTextA(dc, date.c_str(), -1, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
 }
 
-// One row: the fixed columns, then the page's band of columns.
+// One row: the fixed columns, then the page's band of columns. Scrolling cells
+// get the grid lines at their right and bottom edges, as on screen.
 void GridPrintJob::PrintRowCells(HDC dc, int row, int top, int height, const PageBand& band) {
     const auto& widths = source_.sizes.column_widths;
+    const bool fixed_row = row < source_.sizes.fixed_rows;
+    support::unique_hpen pen(CreatePen(PS_SOLID, 0, source_.line_colour));
     int x = 0;
     auto cell = [&](int column) {
         const int width = widths[column];
         if (width <= 0) return;
         const RECT rect{x, top, x + width, top + height};
         if (source_.print_cell) source_.print_cell(dc, row, column, rect);
+        if (!fixed_row && column >= source_.sizes.fixed_columns && pen) {
+            SelectedObject selected(dc, pen.get());
+            if (source_.grid_lines & 2) {
+                MoveToEx(dc, rect.right - 1, rect.top, nullptr);
+                LineTo(dc, rect.right - 1, rect.bottom);
+            }
+            if (source_.grid_lines & 1) {
+                MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
+                LineTo(dc, rect.right, rect.bottom - 1);
+            }
+        }
         x += width;
     };
     for (int c = 0; c < source_.sizes.fixed_columns && c < static_cast<int>(widths.size()); ++c) cell(c);

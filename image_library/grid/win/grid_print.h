@@ -19,6 +19,9 @@ struct PrintSource {
     bool fixed_scale = false;
     std::string caption;                  // centred in the header, bold
     std::string title;                    // right-aligned in the header, bold
+    // Grid lines between the scrolling cells, as on screen: 0 none, 1 horizontal, 2 vertical, 3 both.
+    int grid_lines = 3;
+    COLORREF line_colour = RGB(192, 192, 192);
     // Draws one cell into the page's device context, in logical units (the
     // printer font is selected); false when there is nothing to draw.
     std::function<void(HDC dc, int row, int column, const RECT& rect)> print_cell;
