@@ -21,7 +21,7 @@ convert jpg2bmp "$corpus/images/bmp-rgb24.bmp" "$out/not-a-jpeg.bmp"  # library 
 # The grid control as a program embeds it: pictures of the demo's window, its
 # stored grid, its virtual grid of a million rows, and that grid scrolled to the end.
 if wine "$dist/grid-demo.exe" --shots "$(winpath "$out")"; then
-  for picture in grid-demo-window stored-grid virtual-grid virtual-grid-end; do
+  for picture in grid-demo-window stored-grid virtual-grid virtual-grid-end stored-grid-editing; do
     if [ -f "$out/$picture.bmp" ]; then
       # ImageMagick's convert, not the converter function above
       command convert "$out/$picture.bmp" "$out/$picture.png" && rm -f "$out/$picture.bmp" && echo "  saved $picture.png"
@@ -31,4 +31,14 @@ if wine "$dist/grid-demo.exe" --shots "$(winpath "$out")"; then
   done
 else
   echo "  grid-demo failed" >&2
+fi
+
+# The parts printed: every page as an enhanced metafile, the first also as a picture.
+if wine "$dist/grid-demo.exe" --print "$(winpath "$out")"; then
+  if [ -f "$out/grid-page-1.bmp" ]; then
+    command convert "$out/grid-page-1.bmp" "$out/grid-printed-page-1.png" && rm -f "$out/grid-page-1.bmp" \
+      && echo "  saved grid-printed-page-1.png"
+  fi
+else
+  echo "  grid-demo could not print" >&2
 fi

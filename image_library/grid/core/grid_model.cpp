@@ -457,25 +457,51 @@ void GridModel::SetSelectedRange(const CellRange& requested, bool keep) {
         range.max_column = std::min(range.max_column, column_count_ - 1);
     }
     SelectionMap next;
-    if (range.IsValid())
-        for (std::int32_t r = range.min_row; r <= range.max_row; ++r)
-            for (std::int32_t c = range.min_column; c <= range.max_column; ++c) next.Add({r, c});
-    if (keep) kept_selection_.ForEach([&](CellId cell) { next.Add(cell); });
-    std::vector<CellId> dropped;
-    selection_.ForEach([&](CellId cell) {
-        if (!next.Contains(cell)) dropped.push_back(cell);
-    });
-    for (CellId cell : dropped) SelectCell(cell, false);
-    next.ForEach([&](CellId cell) {
-        if (!selection_.Contains(cell)) SelectCell(cell, true);
-    });
+    if (range.IsValid()) next.AddRange(range);
+    if (keep) next.AddAll(kept_selection_);
+    ReplaceSelection(std::move(next));
 }
 
-void GridModel::ClearSelection() {
-    std::vector<CellId> cells;
-    selection_.ForEach([&](CellId cell) { cells.push_back(cell); });
-    for (CellId cell : cells) SelectCell(cell, false);
-    selection_.Clear();
+void GridModel::ClearSelection() { ReplaceSelection(SelectionMap{}); }
+
+// Whole blocks at a time: stored cells get their selected bit changed only
+// where it changes, virtual cells have none to change.
+void GridModel::ReplaceSelection(SelectionMap next) {
+    if (!virtual_mode_) {
+        auto set_bit = [this](CellId cell, bool selected) {
+            if (!IsValid(cell)) return;
+            CGridCellBase* stored = StoredCell(cell.row, cell.column);
+            const std::uint32_t state = stored->GetState() & ~static_cast<std::uint32_t>(kStateSelected);
+            stored->SetState(selected ? state | kStateSelected : state);
+        };
+        selection_.ForEach([&](CellId cell) {
+            if (!next.Contains(cell)) set_bit(cell, false);
+        });
+        next.ForEach([&](CellId cell) {
+            if (!selection_.Contains(cell)) set_bit(cell, true);
+        });
+    }
+    const bool changed = !(selection_.Empty() && next.Empty());
+    selection_ = std::move(next);
+    if (changed) Invalidate();
+}
+
+void GridModel::ReorderRows(std::int32_t first, const std::vector<int>& order) {
+    if (virtual_mode_ || first < 0 || first + static_cast<std::int64_t>(order.size()) > row_count_) return;
+    std::vector<std::int32_t> heights;
+    heights.reserve(order.size());
+    for (int from : order) heights.push_back(heights_.Get(from));
+    std::vector<Row> moved;
+    moved.reserve(order.size());
+    for (int from : order) moved.push_back(std::move(rows_[static_cast<std::size_t>(from)]));
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const std::int32_t row = first + static_cast<std::int32_t>(i);
+        rows_[static_cast<std::size_t>(row)] = std::move(moved[i]);
+        if (heights_.Get(row) != heights[i]) heights_.Set(row, heights[i]);
+        for (std::size_t c = 0; c < rows_[static_cast<std::size_t>(row)].size(); ++c)
+            rows_[static_cast<std::size_t>(row)][c]->SetCoordinates(row, static_cast<std::int32_t>(c));
+    }
+    DropTopLeftCache();
 }
 
 // --- modified marks, virtual mode, deleting ---

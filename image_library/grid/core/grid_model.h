@@ -181,6 +181,8 @@ public:
     // with `keep` the kept-selection map is added too; without it the rest is cleared.
     void SetSelectedRange(const CellRange& range, bool keep = false);
     void ClearSelection();
+    // Makes `next` the selection (the selected bits of stored cells follow).
+    void ReplaceSelection(SelectionMap next);
     CellRange GetSelectedRange() const { return selection_.Bounds(); }
     std::size_t GetSelectedCount() const { return selection_.Count(); }
     const SelectionMap& Selection() const { return selection_; }
@@ -214,6 +216,10 @@ public:
     }
     // The cache hint for a range about to be read (no-op outside virtual mode).
     void SendCacheHint(const CellRange& range);
+
+    // Puts the stored rows order[0], order[1], ... (row numbers from `first` on,
+    // each once) at first, first + 1, ..., with their heights: sorting.
+    void ReorderRows(std::int32_t first, const std::vector<int>& order);
 
     // Removes every row and column and the selection.
     void DeleteAllItems();

@@ -1,10 +1,14 @@
 // grid-demo: a program that embeds the grid the way programs usually do. Its
 // window holds a stored grid of a few hundred parts (fixed heading row and
 // column, images, colours, a sort mark) and a virtual grid of a million rows
-// whose cells the program computes on request.
+// whose cells the program computes on request. The parts can be edited (text,
+// a drop-down list of materials, integer quantities, decimal lengths), sorted
+// by a click on a heading, copied and pasted (also to and from a spreadsheet's
+// text), and printed to files (one enhanced metafile per page).
 //
 //   grid-demo                  run interactively
 //   grid-demo --shots DIR      show the window, save pictures of it and both grids as BMP files, exit
+//   grid-demo --print DIR      print the parts into DIR: grid-page-N.emf, and page 1 also as grid-page-1.bmp
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,9 +16,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "image_library/grid/core/grid_cell.h"
 #include "image_library/grid/win/gdi_platform.h"
 #include "image_library/grid/win/grid_ctrl.h"
+#include "image_library/grid/win/grid_print.h"
 #include "support/testing/window_capture.h"
 #include "support/win/unique_handle.h"
 
@@ -23,10 +30,15 @@ namespace {
 using zandor::grid::CellRange;
 using zandor::grid::CGridCtrl;
 using zandor::grid::DisplayInfoRecord;
+using zandor::grid::Rect;
 
 constexpr int kStoredGridId = 100;
 constexpr int kVirtualGridId = 101;
 constexpr int kLabelHeight = 22;
+constexpr UINT kPrintToFiles = 200;
+constexpr UINT kExit = 201;
+// A letter page at 100 pixels an inch.
+constexpr int kPageWidth = 850, kPageHeight = 1100, kPageDpi = 100;
 
 struct Demo {
     HWND window = nullptr;
@@ -107,7 +119,18 @@ void FillStoredGrid(CGridCtrl& grid) {
     grid.SetColumnWidth(0, 44);
     grid.AutoSizeColumns();
     grid.SetColumnWidth(6, 230);
-    grid.SetSortColumn(2);
+    // Materials from a list, quantities as integers, lengths as decimals; the row numbers stay.
+    for (int r = 1; r <= 300; ++r) {
+        if (auto* cell = dynamic_cast<CGridCell*>(grid.GetCell(r, 2))) {
+            cell->SetEditKind(EditKind::kDropDownList);
+            cell->SetOptions(std::vector<std::string>(std::begin(kMaterials), std::end(kMaterials)));
+        }
+        if (auto* cell = dynamic_cast<CGridCell*>(grid.GetCell(r, 3))) cell->SetEditKind(EditKind::kInteger);
+        if (auto* cell = dynamic_cast<CGridCell*>(grid.GetCell(r, 4))) cell->SetEditKind(EditKind::kDecimal);
+        grid.SetItemState(r, 0, grid.GetItemState(r, 0) | kStateReadOnly);
+    }
+    grid.Options().header_sort = true;
+    grid.SortItems(2, true);
     grid.SetSelectedRange({4, 2, 6, 4});
     grid.SetFocusCell({4, 2});
     grid.SetRedraw(true, true);
@@ -143,6 +166,8 @@ void FillVirtualGrid(CGridCtrl& grid) {
     grid.SetRedraw(false);
     grid.SetVirtualMode(true);
     grid.SetVirtualCallback(&FillVirtualCell, 0);
+    // A click on a heading marks the sort; the program would reorder its own data.
+    grid.Options().header_sort = true;
     grid.SetRowCount(1'000'001);
     grid.SetColumnCount(6);
     grid.SetFixedRowCount(1);
@@ -155,6 +180,81 @@ void FillVirtualGrid(CGridCtrl& grid) {
     grid.EnsureVisible(500'000, 1);
     grid.SetSelectedRange({500'003, 1, 500'005, 3});
     grid.SetFocusCell({500'003, 1});
+}
+
+// Every page of the parts into DIR as an enhanced metafile; the first page also
+// as a bitmap of its printed size (for looking at it).
+bool PrintToFiles(CGridCtrl& grid, const std::string& folder) {
+    const int pages = grid.BeginPrinting(kPageWidth, kPageHeight, kPageDpi, kPageDpi);
+    if (pages <= 0) return false;
+    bool ok = true;
+    support::window_dc screen(nullptr);
+    for (int page = 1; ok && page <= pages; ++page) {
+        const std::string path = folder + "\\grid-page-" + std::to_string(page) + ".emf";
+        HDC dc = zandor::grid::win::CreatePageMetafile(screen.get(), kPageWidth, kPageHeight, path.c_str());
+        if (!dc) {
+            ok = false;
+            break;
+        }
+        ok = grid.PrintPage(dc, page, kPageWidth, kPageHeight);
+        support::unique_henhmetafile emf(CloseEnhMetaFile(dc));
+        if (!emf) ok = false;
+        std::printf("%s %s\n", ok ? "printed" : "could not print", path.c_str());
+        if (ok && page == 1) {
+            // The page played into a white bitmap.
+            support::unique_hdc memory(CreateCompatibleDC(screen.get()));
+            support::unique_hbitmap bitmap(CreateCompatibleBitmap(screen.get(), kPageWidth, kPageHeight));
+            {
+                support::select_object chosen(memory.get(), bitmap.get());
+                RECT all{0, 0, kPageWidth, kPageHeight};
+                FillRect(memory.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                PlayEnhMetaFile(memory.get(), emf.get(), &all);
+                support::testing::CapturedPixels pixels;
+                pixels.width = kPageWidth;
+                pixels.height = kPageHeight;
+                pixels.pixels.resize(static_cast<std::size_t>(kPageWidth) * kPageHeight);
+                BITMAPINFO info{};
+                info.bmiHeader.biSize = sizeof info.bmiHeader;
+                info.bmiHeader.biWidth = kPageWidth;
+                info.bmiHeader.biHeight = -kPageHeight;
+                info.bmiHeader.biPlanes = 1;
+                info.bmiHeader.biBitCount = 32;
+                info.bmiHeader.biCompression = BI_RGB;
+                SelectObject(memory.get(), GetStockObject(BLACK_PEN));
+                GetDIBits(memory.get(), bitmap.get(), 0, kPageHeight, pixels.pixels.data(), &info, DIB_RGB_COLORS);
+                for (auto& p : pixels.pixels) p &= 0x00FFFFFF;
+                pixels.save_bmp(folder + "\\grid-page-1.bmp");
+            }
+        }
+    }
+    grid.EndPrinting();
+    return ok;
+}
+
+// The grid that has the keyboard focus (its editor's grid too), else the parts.
+CGridCtrl* FocusedGrid() {
+    for (HWND w = GetFocus(); w; w = GetParent(w)) {
+        if (demo.stored && w == demo.stored->GetSafeHwnd()) return demo.stored.get();
+        if (demo.virtual_grid && w == demo.virtual_grid->GetSafeHwnd()) return demo.virtual_grid.get();
+    }
+    return demo.stored.get();
+}
+
+HMENU MakeMenu() {
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, kPrintToFiles, "&Print parts to files");
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(file, MF_STRING, kExit, "E&xit");
+    HMENU edit = CreatePopupMenu();
+    AppendMenuA(edit, MF_STRING, zandor::grid::command::kCut, "Cu&t\tCtrl+X");
+    AppendMenuA(edit, MF_STRING, zandor::grid::command::kCopy, "&Copy\tCtrl+C");
+    AppendMenuA(edit, MF_STRING, zandor::grid::command::kPaste, "&Paste\tCtrl+V");
+    AppendMenuA(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(edit, MF_STRING, zandor::grid::command::kSelectAll, "Select &all\tCtrl+A");
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    return bar;
 }
 
 void Layout() {
@@ -184,6 +284,32 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         }
         return 0;
     }
+    case WM_INITMENUPOPUP: {
+        // The edit commands enabled as the grid with the focus says.
+        HMENU menu = reinterpret_cast<HMENU>(wparam);
+        CGridCtrl* grid = FocusedGrid();
+        for (UINT id : {zandor::grid::command::kCut, zandor::grid::command::kCopy, zandor::grid::command::kPaste,
+                        zandor::grid::command::kSelectAll})
+            EnableMenuItem(menu, id, MF_BYCOMMAND | (grid && grid->IsCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+        return 0;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wparam)) {
+        case kPrintToFiles: {
+            char folder[MAX_PATH] = {};
+            GetCurrentDirectoryA(MAX_PATH, folder);
+            const bool printed = PrintToFiles(*demo.stored, folder);
+            MessageBoxA(window, printed ? "The parts were printed to grid-page-N.emf in the current folder."
+                                        : "The parts could not be printed.",
+                        "Zandor grid demo", MB_OK | (printed ? MB_ICONINFORMATION : MB_ICONWARNING));
+            return 0;
+        }
+        case kExit: DestroyWindow(window); return 0;
+        default:
+            if (lparam == 0)  // a menu command: the focused grid's edit commands
+                if (CGridCtrl* grid = FocusedGrid()) grid->OnCommand(LOWORD(wparam));
+            return 0;
+        }
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(window, message, wparam, lparam);
     }
@@ -200,6 +326,7 @@ bool SavePicture(HWND window, const std::string& path) {
 
 int main(int argc, char** argv) {
     const bool shots = argc >= 3 && std::string(argv[1]) == "--shots";
+    const bool print = argc >= 3 && std::string(argv[1]) == "--print";
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -211,7 +338,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "ZandorGridDemo";
     RegisterClassA(&wc);
     demo.window = CreateWindowExA(0, wc.lpszClassName, "Zandor grid demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  20, 20, 1180, 720, nullptr, nullptr, wc.hInstance, nullptr);
+                                  20, 20, 1180, 720, nullptr, MakeMenu(), wc.hInstance, nullptr);
     if (!demo.window) return 1;
     HFONT gui_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     demo.stored_label = CreateWindowExA(0, "STATIC", "Stored grid: 300 parts", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
@@ -236,7 +363,10 @@ int main(int argc, char** argv) {
     UpdateWindow(demo.window);
 
     int status = 0;
-    if (shots) {
+    if (print) {
+        if (!PrintToFiles(*demo.stored, argv[2])) status = 1;
+        DestroyWindow(demo.window);
+    } else if (shots) {
         const std::string folder = argv[2];
         support::testing::pump_messages();
         Sleep(300);
@@ -249,6 +379,21 @@ int main(int argc, char** argv) {
         UpdateWindow(demo.virtual_grid->GetSafeHwnd());
         support::testing::pump_messages();
         if (!SavePicture(demo.virtual_grid->GetSafeHwnd(), folder + "\\virtual-grid-end.bmp")) status = 1;
+        // Editing as a user starts it: a click on a part number, then typing over it.
+        HWND stored = demo.stored->GetSafeHwnd();
+        SetFocus(stored);
+        Rect cell;
+        if (demo.stored->GetCellRect(9, 1, cell)) {
+            const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+            SendMessageA(stored, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(stored, WM_LBUTTONUP, 0, at);
+            for (char c : std::string("P-77")) SendMessageA(stored, WM_CHAR, static_cast<WPARAM>(c), 0);
+            support::testing::pump_messages();
+            if (HWND editor = GetDlgItem(stored, 8))
+                for (char c : std::string("01")) SendMessageA(editor, WM_CHAR, static_cast<WPARAM>(c), 0);
+            support::testing::pump_messages();
+            if (!SavePicture(stored, folder + "\\stored-grid-editing.bmp")) status = 1;
+        }
         DestroyWindow(demo.window);
     }
     MSG msg;

@@ -1,6 +1,7 @@
 // CGridCtrl: construction, the window class, attaching to a window, and the
 // message dispatch table.
 #include "image_library/grid/win/grid_ctrl.h"
+#include "image_library/grid/win/grid_ctrl_interaction.h"
 
 #include <ole2.h>
 
@@ -139,6 +140,7 @@ bool CGridCtrl::SubclassWindow(HWND window) {
 }
 
 void CGridCtrl::AfterAttach() {
+    AttachInteraction();
     back_buffer_.reset();
     RefreshViewport();
     ResetScrollBars();
@@ -147,6 +149,7 @@ void CGridCtrl::AfterAttach() {
 
 void CGridCtrl::Detach() {
     if (!window_) return;
+    DetachInteraction();
     SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_procedure_));
     RemovePropA(window_, kOwnerProperty);
     window_ = nullptr;
@@ -174,6 +177,7 @@ LRESULT CGridCtrl::DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CGridCtrl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (LRESULT result = 0; HandleInteractionMessage(message, wparam, lparam, result)) return result;
     switch (message) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_ERASEBKGND: return OnEraseBackground(reinterpret_cast<HDC>(wparam)) ? 1 : 0;

@@ -16,7 +16,10 @@
 
 #include <cstdint>
 
-#include "image_library/grid/core/grid_layout.h"
+#include <memory>
+#include <string>
+
+#include "image_library/grid/core/grid_controller.h"
 #include "support/win/unique_handle.h"
 
 namespace zandor::grid {
@@ -41,7 +44,9 @@ protected:
 };
 }  // namespace detail
 
-class CGridCtrl : private detail::GridWindowStartup, public GridLayout {
+struct GridInteractionState;
+
+class CGridCtrl : private detail::GridWindowStartup, public GridController {
 public:
     static const RuntimeClass kRuntimeClass;
     const RuntimeClass* GetRuntimeClass() const override { return &kRuntimeClass; }
@@ -79,7 +84,43 @@ public:
     std::intptr_t SendNotification(NotifyHeader& header) override;
     void ReportOutOfMemory() override;
 
+    // --- interaction (grid_ctrl_interaction.cpp) ---
+    EditorHandle OpenEditor(CGridCellBase& cell, std::int32_t row, std::int32_t column, Rect rect, Point point,
+                            std::uint32_t control_id, std::uint32_t first_key) override;
+    void ForwardKeyToEditor(EditorHandle editor, std::uint32_t key) override;
+    void CloseEditor(EditorHandle editor) override;
+
+    // --- printing (grid_ctrl_print.cpp) ---
+    // Prints every page on a printer's device context; false when nothing fits or the printer fails.
+    bool Print(HDC printer);
+    // Lays out the pages for a device page of the given size in pixels and
+    // resolution; the page count, 0 when nothing fits.
+    int BeginPrinting(int page_width, int page_height, int dpi_x, int dpi_y);
+    // Draws page `page` (from 1) of the last layout into `dc`, scaled to `width` x `height` device units.
+    bool PrintPage(HDC dc, int page, int width, int height);
+    // Frees the printer font.
+    void EndPrinting();
+
 protected:
+    // Interaction's share of the dispatch table; true when the message was handled.
+    bool HandleInteractionMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+    void AttachInteraction();
+    void DetachInteraction();
+    void TakeFocus() override;
+    void SetMouseCapture(bool capture) override;
+    void ShowCursor(CursorShape shape) override;
+    void SetAutoScrollTimer(bool running) override;
+    void InvertTrackingLine(Axis axis, std::int32_t coordinate) override;
+    void ClipCursor(const Rect* rect) override;
+    void PostCommandToOwner() override;
+    bool PutTextOnClipboard(const std::string& text) override;
+    bool ReadClipboardText(std::string& text) override;
+    bool ClipboardHasText() override;
+    DropEffect RunDragDrop(const std::string& text) override;
+    void ShowTitleTip(CellId cell, const Rect& cell_rect, const Rect& tip_rect, const std::string& text) override;
+    void HideTitleTip() override;
+    void UpdateNow() override;
+
     // The dispatch table: every message of the window comes here first.
     virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam);
@@ -110,6 +151,8 @@ private:
     // The off-screen bitmap, kept while the client size stays.
     support::unique_hbitmap back_buffer_;
     Size back_buffer_size_;
+    // Title tip, drop target, editor, cursor and print job (grid_ctrl_interaction.cpp).
+    std::unique_ptr<GridInteractionState> interaction_;
 };
 
 }  // namespace zandor::grid
