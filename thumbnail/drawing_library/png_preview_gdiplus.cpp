@@ -7,7 +7,7 @@
 #include <gdiplus.h>
 
 #include "support/win/unique_handle.h"
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 
 namespace vespari {
 namespace {

@@ -1,4 +1,4 @@
-#include "thumbnail/core/stored_preview.h"
+#include "drawing_preview/core/stored_preview.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "support/core/byte_reader.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 constexpr std::array<std::uint8_t, 16> kStartSentinel = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
@@ -120,4 +120,4 @@ const char* to_string(PreviewReadResult result) {
     return "?";
 }
 
-}  // namespace vespari
+}  // namespace drawing_preview

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vespari {
+namespace drawing_preview {
 
 // Where the drawing's bytes come from (a file stream, or memory in tests and fuzzing).
 class PreviewSource {
@@ -66,4 +66,9 @@ PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out)
 
 const char* to_string(PreviewReadResult result);
 
+}  // namespace drawing_preview
+
+// The thumbnail extension's code names these from its own namespace.
+namespace vespari {
+using namespace drawing_preview;
 }  // namespace vespari
