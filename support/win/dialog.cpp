@@ -1,8 +1,8 @@
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include <vector>
 
-namespace ostavel::ui {
+namespace support {
 
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthA(window);
@@ -67,4 +67,4 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-}  // namespace ostavel::ui
+}  // namespace support

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace ostavel::ui {
+namespace support {
 
 class Dialog {
 public:
@@ -47,4 +47,4 @@ private:
 // The text of any window.
 std::string WindowText(HWND window);
 
-}  // namespace ostavel::ui
+}  // namespace support
