@@ -89,6 +89,28 @@ TEST(drawing_preview_stored_preview, DamagedSectionsAreRefused) {
     }
 }
 
+// A reader that asks for the bitmap only is not stopped by a damaged entry of
+// another kind, and does not read the other kinds' data.
+TEST(drawing_preview_stored_preview, OnlyTheAskedKindsAreRead) {
+    const Bytes dib = make_dib24(4, 3, testing::coordinate_colour);
+    Bytes drawing = make_drawing({{1, Bytes(80, 7)}, {3, Bytes{1, 2, 3}}, {2, dib}, {6, Bytes{9}}});
+    // The metafile entry (the second) now claims bytes far past the file's end.
+    put_u32(drawing, testing::kFixtureFirstEntryOffset + 9 + 5, 0x7FFFFFF0u);
+    StoredPreview preview;
+    EXPECT_EQ(read(drawing, preview), PreviewReadResult::damaged);
+
+    MemoryPreviewSource source(drawing);
+    ASSERT_EQ(read_stored_preview(source, preview, kPreviewBitmap), PreviewReadResult::found);
+    EXPECT_EQ(preview.bitmap, dib);
+    EXPECT_TRUE(preview.header.empty());
+    EXPECT_TRUE(preview.metafile.empty());
+    EXPECT_TRUE(preview.png.empty());
+    EXPECT_EQ(preview.entries.size(), 4u);
+
+    ASSERT_EQ(read_stored_preview(source, preview, kPreviewBitmap | kPreviewPng), PreviewReadResult::found);
+    EXPECT_EQ(preview.png, Bytes{9});
+}
+
 // What the drawings in the corpus hold, as their writers stored it.
 struct CorpusCase {
     const char* file;
