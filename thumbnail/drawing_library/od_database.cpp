@@ -4,7 +4,7 @@
 
 #include "drawing_preview/core/packed_dib.h"
 #include "drawing_preview/core/stored_preview.h"
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/png_preview.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "drawing_preview/core/packed_dib.h"
 #include "thumbnail/drawing_library/od_database.h"
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/png_preview.h"
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/streams/read_file_stream.h"
 #include "thumbnail/tests/com_session.h"
