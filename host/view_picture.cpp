@@ -155,6 +155,10 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
     GdiFlush();
     SelectObject(dc.get(), old_bitmap);
 
+    return save_bitmap_png(bitmap.get(), path, error);
+}
+
+bool save_bitmap_png(HBITMAP bitmap, const std::string& path, std::string& error) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
@@ -162,7 +166,7 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
         return false;
     }
     Gdiplus::GpBitmap* picture = nullptr;
-    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap.get(), nullptr, &picture);
+    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &picture);
     if (status == Gdiplus::Ok) {
         std::wstring wide = support::ansi_to_wide(path);
         status = Gdiplus::DllExports::GdipSaveImageToFile(picture, wide.c_str(), &kPngEncoder, nullptr);
