@@ -17,6 +17,11 @@ INT_PTR Dialog::RunModal(HINSTANCE resources, int template_id, HWND owner) {
                            reinterpret_cast<LPARAM>(this));
 }
 
+INT_PTR Dialog::RunModalUnicode(HINSTANCE resources, int template_id, HWND owner) {
+    return DialogBoxParamW(resources, MAKEINTRESOURCEW(template_id), owner, &Dialog::Procedure,
+                           reinterpret_cast<LPARAM>(this));
+}
+
 void Dialog::OnCommand(int id, int notification, HWND control) {
     (void)notification;
     (void)control;
