@@ -248,20 +248,22 @@ bool save_window_png(HWND window, const std::string& path, std::string& error) {
         error = "no window to picture";
         return false;
     }
-    // Painted first, so that the picture shows the dialog's present state.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     HDC screen = GetDC(nullptr);
     support::unique_hdc memory(CreateCompatibleDC(screen));
     support::unique_hbitmap bitmap(CreateCompatibleBitmap(screen, width, height));
-    if (memory && bitmap) {
-        HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-        BitBlt(memory.get(), 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
-        SelectObject(memory.get(), old);
-    }
     ReleaseDC(nullptr, screen);
     if (!memory || !bitmap) {
-        error = "cannot copy the window";
+        error = "cannot make a bitmap for the window";
+        return false;
+    }
+    // The window paints itself, frame and controls, into the bitmap on its
+    // own thread: the picture does not depend on what the screen shows.
+    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    const BOOL printed = PrintWindow(window, memory.get(), 0);
+    SelectObject(memory.get(), old);
+    if (!printed) {
+        error = "the window did not print itself";
         return false;
     }
     return save_bitmap_png(bitmap.get(), path, error);

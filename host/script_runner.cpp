@@ -343,7 +343,9 @@ private:
             auto name = last_of_type(w[2]);
             auto code = parse_number(w[3]);
             if (!name || !code) return fail("no " + w[2]);
-            const Group* group = find_group(*groups(*name), static_cast<short>(*code));
+            // The list is kept while the group is read: a group of a temporary list would dangle.
+            const std::optional<GroupList> list = groups(*name);
+            const Group* group = list ? find_group(*list, static_cast<short>(*code)) : nullptr;
             if (!group) return fail(w[2] + " has no group " + w[3]);
             check_value(describe_value(group->value), w[4], w[2] + " group " + w[3]);
         } else if (what == "variable") {
