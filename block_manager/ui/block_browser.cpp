@@ -1,5 +1,8 @@
 #include "block_manager/ui/block_browser.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include <algorithm>
 
 #include "block_manager/core/drawing_names.h"
@@ -59,6 +62,23 @@ std::string host_drawing_folder() {
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
     return folder + "\\Drawing";
 }
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        Gdiplus::GdiplusStartupInput input;
+        started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession() {
+        if (started_) Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+    bool started_ = false;
+};
 
 HBITMAP load_bitmap(int id) {
     return static_cast<HBITMAP>(LoadImageA(module_instance(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -209,6 +229,9 @@ void BlockBrowser::ListFolder(const std::string& folder, bool force) {
 }
 
 void BlockBrowser::MakeThumbnails() {
+    // One GDI+ session for the whole listing: each PNG preview's decoding
+    // then joins it instead of starting and ending GDI+ of its own.
+    GdiplusSession gdiplus;
     HWND list = List();
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     ImageList_RemoveAll(large_images_.get());
