@@ -199,11 +199,7 @@ const std::vector<std::string>& unanswered_dialogs() { return answers().unanswer
 void refuse_function_definitions(bool refuse) { answers().refuse_defun = refuse; }
 bool function_definitions_refused() { return answers().refuse_defun; }
 
-void reset_dialog_answers() {
-    bool refuse = false;
-    std::swap(answers().refuse_defun, refuse);
-    answers() = Answers{};
-}
+void reset_dialog_answers() { answers() = Answers{}; }
 
 void answer_dialogs(DWORD thread_id) {
     Answers& state = answers();

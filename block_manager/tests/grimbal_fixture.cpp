@@ -1,9 +1,9 @@
 #include "block_manager/tests/grimbal_fixture.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "block_manager/win/settings_store.h"
 #include "host/host_control.h"
@@ -29,13 +29,8 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    // SHFileOperation wants a list ending in two zero characters.
-    std::string from = path_ + '\0';
-    SHFILEOPSTRUCTA operation{};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationA(&operation);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 void ScratchFolder::write(const std::string& relative, const Bytes& bytes) const {
