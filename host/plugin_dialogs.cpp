@@ -7,6 +7,7 @@
 
 #include "host/view_picture.h"
 #include "support/win/text_encoding.h"
+#include "support/win/tree_item_text.h"
 #include "support/win/unique_handle.h"
 
 namespace host {
@@ -85,17 +86,6 @@ HWND child_of_class(HWND dialog, const char* class_name) {
     return search.found;
 }
 
-std::string tree_item_text(HWND tree, HTREEITEM item) {
-    char text[MAX_PATH] = {};
-    TVITEMA data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = MAX_PATH;
-    send(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
-    return text;
-}
-
 // Selects each name of the path in turn, below the one selected before: a
 // browser fills an item's children when the item is selected.
 bool pick_tree_path(HWND tree, const std::string& path, std::string& fault) {
@@ -107,7 +97,7 @@ bool pick_tree_path(HWND tree, const std::string& path, std::string& fault) {
         const std::string name = path.substr(start, end - start);
         HTREEITEM item = reinterpret_cast<HTREEITEM>(
             send(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
-        while (item && lstrcmpiA(tree_item_text(tree, item).c_str(), name.c_str()) != 0)
+        while (item && lstrcmpiA(support::tree_item_text(tree, item).c_str(), name.c_str()) != 0)
             item = reinterpret_cast<HTREEITEM>(send(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
         if (!item) {
             fault = "no tree item \"" + name + "\"";

@@ -7,6 +7,7 @@
 
 #include "block_manager/win/settings_store.h"
 #include "host/host_control.h"
+#include "support/win/tree_item_text.h"
 #include "support/win/unique_handle.h"
 
 namespace grimbal_testing {
@@ -78,20 +79,9 @@ void inspect(const char* caption, std::function<void(HWND)> check) {
 
 namespace {
 
-std::string tree_text(HWND tree, HTREEITEM item) {
-    char text[MAX_PATH] = {};
-    TVITEMA data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = MAX_PATH;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
-    return text;
-}
-
 void collect(HWND tree, HTREEITEM item, const std::string& prefix, std::vector<std::string>& out) {
     for (; item; item = TreeView_GetNextSibling(tree, item)) {
-        const std::string path = prefix + tree_text(tree, item);
+        const std::string path = prefix + support::tree_item_text(tree, item);
         out.push_back(path);
         collect(tree, TreeView_GetChild(tree, item), path + "\\", out);
     }

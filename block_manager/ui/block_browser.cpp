@@ -13,6 +13,7 @@
 #include "block_manager/ui/thumbnails.h"
 #include "block_manager/win/module.h"
 #include "block_manager/win/settings_store.h"
+#include "support/win/tree_item_text.h"
 
 namespace grimbal {
 namespace {
@@ -164,14 +165,7 @@ void BlockBrowser::InsertSubfolders(HTREEITEM parent, const std::string& folder)
 std::string BlockBrowser::ItemPath(HTREEITEM item) const {
     std::string path;
     for (; item; item = TreeView_GetParent(Tree(), item)) {
-        char text[MAX_PATH] = {};
-        TVITEMA data{};
-        data.mask = TVIF_TEXT;
-        data.hItem = item;
-        data.pszText = text;
-        data.cchTextMax = MAX_PATH;
-        SendMessageA(Tree(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
-        std::string name = text;
+        std::string name = support::tree_item_text(Tree(), item);
         name.erase(name.find_last_not_of(' ') + 1);
         path = path.empty() ? name : name + "\\" + path;
     }
