@@ -70,6 +70,8 @@ TEST_F(BrowserTest, ThumbnailsReadBackAsPixels) {
     folder_.write("damaged.dwg", damaged);
     folder_.write("plan.dxf", Bytes{'0', '\n'});
     set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    char before[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, before);
     look([](HWND browser) {
         ASSERT_EQ(list_texts(browser),
                   (std::vector<std::string>{"damaged.dwg", "large.dwg", "none.dwg", "small.dwg", "plan.dxf"}));
@@ -91,6 +93,10 @@ TEST_F(BrowserTest, ThumbnailsReadBackAsPixels) {
         EXPECT_EQ(thumbnail_pixels(browser, 4), dxf);
         EXPECT_NE(dxf, no_preview);
     });
+    // The files were found by full path: the host's current folder is its own.
+    char after[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, after);
+    EXPECT_STREQ(after, before);
 }
 
 // Every corpus drawing lists; PNG previews are shown too, not the stand-in.
