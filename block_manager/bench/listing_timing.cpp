@@ -50,6 +50,8 @@ std::string make_folder() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const std::string folder = make_folder();
+    // Settings left by an earlier run (a remembered folder to reopen) would list another folder.
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal\\DV_BLKGETDIR", 0, nullptr, 0, KEY_WRITE,
                     nullptr, &key, nullptr);
