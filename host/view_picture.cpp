@@ -90,6 +90,27 @@ bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer, c
     return result == RTNORM;
 }
 
+// The host does not read the geometry of a block's drawing file: a block
+// reference shows as the unit square of its block, with a diagonal from the
+// base point, scaled and turned as the reference is.
+void draw_block_frame(HDC dc, const GroupList& groups, const Point& at) {
+    auto real = [&](short code, double fallback) {
+        const Group* group = find_group(groups, code);
+        return group && std::holds_alternative<double>(group->value) ? std::get<double>(group->value) : fallback;
+    };
+    const double x_scale = real(41, 1), y_scale = real(42, 1), rotation = real(50, 0);
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    auto corner = [&](double u, double v) {
+        return Point{at[0] + c * u * x_scale - s * v * y_scale, at[1] + s * u * x_scale + c * v * y_scale, at[2]};
+    };
+    const Point a = corner(0, 0), b = corner(1, 0), d = corner(1, 1), e = corner(0, 1);
+    line(dc, a, b);
+    line(dc, b, d);
+    line(dc, d, e);
+    line(dc, e, a);
+    line(dc, a, d);
+}
+
 void draw_drawing(HDC dc, const Application* drawer, const ImageDrawOptions& options) {
     support::unique_hpen pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     HGDIOBJ old_pen = SelectObject(dc, pen.get());
@@ -116,6 +137,7 @@ void draw_drawing(HDC dc, const Application* drawer, const ImageDrawOptions& opt
             line(dc, c, d);
             line(dc, d, a);
         } else {
+            if (kind == "INSERT") draw_block_frame(dc, object->groups, *at);
             // Block references and anything else: a cross at the insertion point.
             POINT p = to_pixel(*at);
             MoveToEx(dc, p.x - 4, p.y, nullptr);
@@ -172,19 +194,19 @@ bool render_view(const Application* drawer, const ImageDrawOptions& options, std
     return paint_view_bitmap(options.view_fill, [&](HDC dc) { draw_drawing(dc, drawer, options); }, pixels, error);
 }
 
-bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
-                     std::string& error) {
+namespace {
+
+// Writes the bitmap that `make` gives GDI+ as a PNG file.
+bool save_png(const std::string& path, std::string& error,
+              const std::function<Gdiplus::Status(Gdiplus::GpBitmap**)>& make) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
         error = "cannot start GDI+";
         return false;
     }
-    std::vector<std::uint32_t> opaque(pixels);
-    for (std::uint32_t& p : opaque) p |= 0xFF000000u;
     Gdiplus::GpBitmap* picture = nullptr;
-    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromScan0(
-        width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(opaque.data()), &picture);
+    Gdiplus::Status status = make(&picture);
     if (status == Gdiplus::Ok) {
         std::wstring wide = support::ansi_to_wide(path);
         status = Gdiplus::DllExports::GdipSaveImageToFile(picture, wide.c_str(), &kPngEncoder, nullptr);
@@ -196,6 +218,24 @@ bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& 
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
+                     std::string& error) {
+    std::vector<std::uint32_t> opaque(pixels);
+    for (std::uint32_t& p : opaque) p |= 0xFF000000u;
+    return save_png(path, error, [&](Gdiplus::GpBitmap** picture) {
+        return Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
+                                                              reinterpret_cast<BYTE*>(opaque.data()), picture);
+    });
+}
+
+bool save_bitmap_png(HBITMAP bitmap, const std::string& path, std::string& error) {
+    return save_png(path, error, [&](Gdiplus::GpBitmap** picture) {
+        return Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, picture);
+    });
 }
 
 bool save_view_png(const std::string& path, const Application* drawer, std::string& error,

@@ -4,6 +4,8 @@
 // written as a PNG file.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,5 +44,8 @@ bool paint_view_bitmap(std::uint32_t fill, const std::function<void(HDC__*)>& pa
 // Writes 32-bit pixels (0x00RRGGBB, top-down) as a PNG file.
 bool save_pixels_png(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height,
                      std::string& error);
+
+// Any bitmap as a PNG file.
+bool save_bitmap_png(HBITMAP bitmap, const std::string& path, std::string& error);
 
 }  // namespace host
