@@ -131,6 +131,11 @@ std::int32_t EmfXmlWriter::LogRecord(std::string_view note) {
     return FlushStep();
 }
 
+std::int32_t EmfXmlWriter::BeginWalk() {
+    out_of_memory_ = false;
+    return EmfRecordWalker::BeginWalk();
+}
+
 void EmfXmlWriter::EndWalk() {
     if (!xml_enabled_ || record_log_.empty()) return;
     // A log file that cannot be written is passed over.

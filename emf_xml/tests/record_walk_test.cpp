@@ -98,6 +98,23 @@ TEST(DamagedRecords, EndTheWalkKeepingTheTextSoFar) {
     }
 }
 
+// A document that cannot grow stops the walk like a damaged record does, but the
+// result tells the two apart.
+TEST(DamagedRecords, RunningOutOfMemoryIsNotTakenForDamage) {
+    const Bytes moveto = RecordBytes(27).Ints({1, 2}).Finish();
+    const Bytes bytes = Metafile({moveto, moveto});
+    const std::string moveto_block = "<moveto>\n\t<point x=\"1\" y=\"2\" />\n</moveto>\n<!-- MOVETOEX -->\n\n";
+    const Converted cut = Convert(bytes, kHeaderBlock.size() + moveto_block.size() + 10);
+    EXPECT_EQ(cut.result, kWalkStopped);
+    EXPECT_TRUE(cut.out_of_memory);
+    EXPECT_EQ(cut.text, std::string(kHeaderBlock) + moveto_block);
+
+    const Converted damaged = Convert(Concat({HeaderRecord(), moveto, RecordBytes(17).U32(1).Finish(4)}));
+    EXPECT_EQ(damaged.result, kWalkStopped);
+    EXPECT_FALSE(damaged.out_of_memory);
+    EXPECT_FALSE(Convert(bytes).out_of_memory);
+}
+
 TEST(DamagedRecords, HeaderRecordLongerThanTheDataWritesNothing) {
     Bytes bytes = HeaderRecord();
     const std::uint32_t size = 92;

@@ -3,7 +3,8 @@
 // The document goes to OUT.xml (standard output without -o), the record log of
 // records without XML to LOG.txt. Exit status: 0 converted; 1 a file could not be
 // read or written; 2 wrong arguments; 3 not an enhanced metafile (nothing
-// written); 4 the walk stopped at a damaged record (the text so far is written).
+// written); 4 the walk stopped at a damaged record (the text so far is written);
+// 5 memory ran out (the text so far is written).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,11 +102,15 @@ int main(int argc, char** argv) {
     }
     switch (document.walk_result) {
         case tessik::kWalkComplete: return 0;
+        case tessik::kWalkStopped:
+            if (!document.out_of_memory) break;
+            std::fprintf(stderr, "emf2xml: out of memory converting %s; the document stops there\n", input);
+            return 5;
         case tessik::kWalkNoHeader:
             std::fprintf(stderr, "emf2xml: %s is not an enhanced metafile\n", input);
             return 3;
-        default:
-            std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
-            return 4;
+        default: break;
     }
+    std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
+    return 4;
 }
