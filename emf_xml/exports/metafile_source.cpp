@@ -4,22 +4,11 @@
 
 #include <algorithm>
 
+#include "emf_xml/win/quiet_error_mode.h"
 #include "support/win/unique_handle.h"
 
 namespace tessik {
 namespace {
-
-// Keeps the platform's critical-error boxes (no disk in drive...) away while a source is opened.
-class QuietErrorMode {
-public:
-    QuietErrorMode() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-    ~QuietErrorMode() { SetErrorMode(previous_); }
-    QuietErrorMode(const QuietErrorMode&) = delete;
-    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
-
-private:
-    UINT previous_;
-};
 
 void ReportOpenFailure(const std::string& path, DWORD error) {
     char reason[512] = "";

@@ -10,20 +10,14 @@
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/exports/metafile_source.h"
 #include "emf_xml/win/ansi_text_encoder.h"
+#include "emf_xml/win/record_log_file.h"
 #include "support/win/unique_handle.h"
 
 namespace {
 
 // The record log of the last conversion; a machine without that drive or
 // without the right to write there simply gets no log.
-bool WriteRecordLog(std::string_view log) {
-    support::unique_file file(
-        CreateFileA("d:\\log.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), log.data(), static_cast<DWORD>(log.size()), &written, nullptr) &&
-           written == log.size();
-}
+bool WriteRecordLog(std::string_view log) { return tessik::WriteRecordLogFile(tessik::kRecordLogPath, log); }
 
 tessik::ConversionOptions LibraryOptions() {
     tessik::ConversionOptions options;

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "emf_xml/tests/message_box_watcher.h"
+#include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
 #include "support/win/unique_handle.h"
 
@@ -177,6 +179,35 @@ TEST_F(TessikExports, RecordLogGoesToDriveD) {
     std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(logged, "R0002: [033] EMR_SAVEDC\t(s=8)\n");
     EXPECT_TRUE(text.ends_with(kEnd));
+}
+
+// The log is written with critical-error boxes suppressed (an empty removable
+// drive D: would otherwise ask for a disk) and the caller's mode is put back.
+// The log goes into a pipe whose server, before it reads anything, looks at the
+// process's error mode while the writer is still blocked in its write.
+TEST(RecordLogFile, IsWrittenWithCriticalErrorBoxesSuppressed) {
+    const char kPipe[] = "\\\\.\\pipe\\tessik-record-log-test";
+    support::unique_file pipe(CreateNamedPipeA(kPipe, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0,
+                                               nullptr));
+    ASSERT_TRUE(pipe) << GetLastError();
+    const UINT callers_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    UINT mode_while_writing = 0;
+    std::string received;
+    std::thread server([&] {
+        if (!ConnectNamedPipe(pipe.get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+        mode_while_writing = GetErrorMode();
+        char chunk[4096];
+        DWORD got = 0;
+        while (ReadFile(pipe.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) received.append(chunk, got);
+    });
+    const std::string log(256 * 1024, 'R');  // far more than the pipe holds
+    const bool written = WriteRecordLogFile(kPipe, log);
+    server.join();
+    const UINT mode_after = SetErrorMode(callers_mode);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, log);
+    EXPECT_EQ(mode_while_writing, static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+    EXPECT_EQ(mode_after, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
 }
 
 // Where there is no drive d: the log is passed over.
