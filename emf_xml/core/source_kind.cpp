@@ -43,6 +43,42 @@ std::uint32_t DetectSourceByContent(std::span<const std::uint8_t> head) {
     return kSourceNone;
 }
 
+std::uint32_t ClassifyDecompressedHead(std::span<const std::uint8_t> head) {
+    using support::ByteReader;
+    if (head.size() < kWindowsHeaderSize) return kSourceNone;
+    const std::uint32_t first = ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 0);
+    if (first == kPlaceableKey) return kSourceGzipWindowsMetafile;
+    if (first == 1) {
+        if (head.size() >= kSourceSniffSize &&
+            ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
+            return kSourceGzipEnhancedMetafile;
+        const std::uint16_t version = ByteReader::peek_le<std::uint16_t>(head.data(), head.size(), 4);
+        return version == 0x0100 || version == 0x0300 ? kSourceGzipWindowsMetafile : kSourceNone;
+    }
+    return IsWindowsMetafileHeader(head) ? kSourceGzipWindowsMetafile : kSourceNone;
+}
+
+std::uint32_t DetectSourceContent(SourceReader& file, const GzipHeadReader& gzip_head) {
+    using support::ByteReader;
+    std::uint8_t head[kSourceSniffSize] = {};
+    if (file.Read(head, kWindowsHeaderSize) < kWindowsHeaderSize) return kSourceNone;
+    const std::uint32_t first = ByteReader::load_le<std::uint32_t>(head);
+    if (first == kPlaceableKey) return kSourceWindowsMetafile;
+    if (first == 1) {
+        const std::size_t rest = kSourceSniffSize - kWindowsHeaderSize;
+        if (file.Read(head + kWindowsHeaderSize, rest) == rest &&
+            ByteReader::load_le<std::uint32_t>(head + 40) == kEmfSignature)
+            return kSourceEnhancedMetafile;
+    }
+    if (IsWindowsMetafileHeader({head, kWindowsHeaderSize})) return kSourceWindowsMetafile;
+    // A gzip member with no reserved flag bits.
+    if (head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20 && gzip_head) {
+        const std::optional<std::vector<std::uint8_t>> content = gzip_head(kSourceSniffSize);
+        return content ? ClassifyDecompressedHead(*content) : kSourceNone;
+    }
+    return kSourceNone;
+}
+
 std::uint32_t SourceKindByExtension(std::string_view path) {
     static constexpr struct {
         std::string_view extension;
