@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "emf_xml/core/emf_conversion.h"
-#include "emf_xml/exports/metafile_source.h"
 #include "emf_xml/win/ansi_text_encoder.h"
+#include "emf_xml/win/metafile_document.h"
 #include "emf_xml/win/record_log_file.h"
 #include "support/win/unique_handle.h"
 
@@ -45,7 +45,7 @@ extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE metafile, char** xml) {
             if (GetEnhMetaFileBits(metafile, size, bytes.data()) != size) bytes.clear();
         }
         Hand(tessik::ConvertMetafile(bytes, "tmp.emf", LibraryOptions()).text, xml);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         Hand(nullptr, xml);
     }
     return 1;
@@ -56,17 +56,26 @@ extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE metafile, char** xml) {
 extern "C" int __cdecl SCEmfFile2XML(const char* path, char** xml) {
     if (!path) return 0;
     try {
-        tessik::MetafileSource source;
-        const std::uint32_t kind = source.Open(path);
-        if ((kind & tessik::kSourceKindMask) == tessik::kSourceNone) {
+        tessik::MessageBoxMessages messages;
+        tessik::MetafileDocument document(messages);
+        const std::uint32_t code = document.Open(path);
+        if ((code & tessik::kSourceKindMask) == tessik::kSourceNone) {
             // A file that failed to open has been reported already.
-            if ((kind & 0xF000) != tessik::kSourceOpenFailed) tessik::ReportUnsupportedSource(path);
+            if ((code & tessik::kSourceStateMask) != tessik::kSourceOpenFailed)
+                messages.Show(tessik::kApplicationCaption,
+                              std::string("Unable to load ") + path + " (unsupported file type)\n", false);
             return 0;
         }
-        Hand(tessik::ConvertMetafile(source.FirstPageBytes(), path, LibraryOptions()).text, xml);
+        // Only the first page is converted.
+        const std::vector<std::uint8_t>* metafile = document.PageMetafile(0);
+        const std::span<const std::uint8_t> bytes = metafile ? std::span<const std::uint8_t>(*metafile)
+                                                             : std::span<const std::uint8_t>();
+        Hand(tessik::ConvertMetafile(bytes, path, LibraryOptions()).text, xml);
         return 1;
     } catch (const std::bad_alloc&) {
         Hand(nullptr, xml);
         return 1;
+    } catch (...) {
+        return 0;
     }
 }

@@ -1,10 +1,13 @@
-// Converts an enhanced metafile to its XML description, as the library does:
-//   emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]
-// The document goes to OUT.xml (standard output without -o), the record log of
-// records without XML to LOG.txt. Exit status: 0 converted; 1 a file could not be
-// read or written; 2 wrong arguments; 3 not an enhanced metafile (nothing
-// written); 4 the walk stopped at a damaged record (the text so far is written);
-// 5 memory ran out (the text so far is written).
+// Converts a source to the XML description of its first page, as the library does:
+//   emf2xml FILE [-o OUT.xml] [--log LOG.txt]
+// On Windows FILE is any source the library takes (enhanced, Windows, placeable
+// and compressed metafiles, images, plain and rich text, bundles); elsewhere an
+// enhanced metafile. The document goes to OUT.xml (standard output without -o),
+// the record log of records without XML to LOG.txt; messages to standard error.
+// Exit status: 0 converted; 1 a file could not be read or written; 2 wrong
+// arguments; 3 no enhanced metafile to walk (nothing written); 4 the walk
+// stopped at a damaged record (the text so far is written); 5 memory ran out
+// (the text so far is written); 6 not a source of any known kind.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +20,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include "emf_xml/win/ansi_text_encoder.h"
+#include "emf_xml/win/metafile_document.h"
 #endif
 
 namespace {
@@ -28,6 +35,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+#ifndef _WIN32
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
     File file(std::fopen(path, "rb"));
     if (!file) return false;
@@ -38,15 +46,40 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
         if (got < sizeof chunk) return !std::ferror(file.get());
     }
 }
+#endif
 
 bool WriteBytes(std::FILE* file, const char* bytes, std::size_t length) {
     return (length == 0 || std::fwrite(bytes, 1, length, file) == length) && std::fflush(file) == 0;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]\n");
+    std::fprintf(stderr, "usage: emf2xml FILE [-o OUT.xml] [--log LOG.txt]\n");
     return 2;
 }
+
+#ifdef _WIN32
+class StderrMessages final : public tessik::SourceMessages {
+public:
+    void Show(const std::string& caption, const std::string& text, bool) override {
+        std::fprintf(stderr, "emf2xml: %s: %s\n", caption.c_str(), text.c_str());
+    }
+};
+
+// GDI+ decodes image sources; a caller of the library starts it, here we are the caller.
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        Gdiplus::GdiplusStartupInput input;
+        if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+    }
+    ~GdiplusSession() {
+        if (token_) Gdiplus::GdiplusShutdown(token_);
+    }
+
+private:
+    ULONG_PTR token_ = 0;
+};
+#endif
 
 }  // namespace
 
@@ -67,10 +100,25 @@ int main(int argc, char** argv) {
     if (!input) return Usage();
 
     std::vector<std::uint8_t> metafile;
+#ifdef _WIN32
+    GdiplusSession gdiplus;
+    StderrMessages messages;
+    {
+        tessik::MetafileDocument document(messages);
+        const std::uint32_t code = document.Open(input);
+        if ((code & tessik::kSourceStateMask) == tessik::kSourceOpenFailed) return 1;
+        if ((code & tessik::kSourceKindMask) == tessik::kSourceNone) {
+            std::fprintf(stderr, "emf2xml: unable to load %s (unsupported file type)\n", input);
+            return 6;
+        }
+        if (const std::vector<std::uint8_t>* page = document.PageMetafile(0)) metafile = *page;
+    }
+#else
     if (!ReadWholeFile(input, metafile)) {
         std::fprintf(stderr, "emf2xml: cannot read %s\n", input);
         return 1;
     }
+#endif
     tessik::ConversionOptions options;
 #ifdef _WIN32
     options.encoder = tessik::EncodeAnsiCodePage;
@@ -107,7 +155,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "emf2xml: out of memory converting %s; the document stops there\n", input);
             return 5;
         case tessik::kWalkNoHeader:
-            std::fprintf(stderr, "emf2xml: %s is not an enhanced metafile\n", input);
+            std::fprintf(stderr, "emf2xml: %s gives no enhanced metafile\n", input);
             return 3;
         default: break;
     }
