@@ -166,6 +166,51 @@ TEST_F(TessikExports, NotAMetafileInsideGivesNullWithResultOne) {
     std::remove(path.c_str());
 }
 
+TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tessik-empty-bundle.bgp").string();
+    std::ofstream(path, std::ios::binary) << "[General]\r\nID=BGP\r\nNbFiles=0\r\n";
+    MessageBoxWatcher watcher;
+    int result = 0;
+    bool got_null = false;
+    Take(file_to_xml_, path.c_str(), &result, &got_null);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(got_null);
+    Sleep(100);
+    EXPECT_TRUE(watcher.Seen().empty());
+    std::remove(path.c_str());
+}
+
+TEST_F(TessikExports, EmptyTextIsReportedAsUnsupported) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tessik-empty.txt").string();
+    std::ofstream(path, std::ios::binary).flush();
+    MessageBoxWatcher watcher;
+    char* xml = reinterpret_cast<char*>(1);
+    EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
+    EXPECT_EQ(xml, reinterpret_cast<char*>(1));
+    Sleep(100);
+    const auto seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text.substr(0, seen[0].text.find_last_not_of("\r\n") + 1),
+              "Unable to load " + path + " (unsupported file type)");
+    std::remove(path.c_str());
+}
+
+TEST_F(TessikExports, TextAndWindowsMetafilesConvertTheirFirstPage) {
+    const std::string text_path = (std::filesystem::temp_directory_path() / "tessik-words.txt").string();
+    std::ofstream(text_path, std::ios::binary) << "Words on a page\r\n";
+    int result = 0;
+    const std::string text = Take(file_to_xml_, text_path.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(text.find("<text value=\"Words on a page\""), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(kEnd));
+    std::remove(text_path.c_str());
+    const std::string wmf = std::string(COMPANIONS_CORPUS) + "/wmf/aspose-eye.wmf";
+    const std::string drawing = Take(file_to_xml_, wmf.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(drawing.ends_with(kEnd));
+    EXPECT_NE(drawing.find("<!-- SETMAPMODE -->"), std::string::npos);
+}
+
 // The record log goes to d:\log.txt. The test run maps d: of its own prefix to a
 // scratch folder marked as ours (see CMakeLists.txt); elsewhere this is skipped.
 TEST_F(TessikExports, RecordLogGoesToDriveD) {
