@@ -36,7 +36,8 @@ std::optional<PictureDescription> PlaceablePicture(std::span<const std::uint8_t>
 // The bytes of a file holding a Windows metafile (placeable or not) as the
 // conversion should get them. The placeable header is taken off; every record
 // must lie within the bytes and the walk must reach the end-of-file record or
-// the end of the data; what follows the end-of-file record is dropped. A header
+// the end of the data; what follows the end-of-file record is dropped. A record
+// whose bitmap needs more bytes than the record holds is left out. A header
 // whose size fields disagree with the records is given the records' size (real
 // files do this). Anything else damaged gives none.
 std::optional<WindowsMetafileBits> PrepareWindowsMetafile(std::span<const std::uint8_t> file);

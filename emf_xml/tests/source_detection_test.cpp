@@ -277,6 +277,41 @@ TEST(WindowsMetafiles, BytesAreCheckedAndMendedBeforeConversion) {
     }
 }
 
+// STRETCHDIB of a 4 x 4 bitmap at 4 bits: 28 bytes before the bitmap, a 40-byte
+// header, `colors` palette entries and 16 bytes of pixels.
+Bytes StretchDib(std::uint32_t declared_colors, std::size_t stored_colors) {
+    Bytes record(28, 0);
+    record[4] = 0x43, record[5] = 0x0F;
+    record[6] = 0x20, record[7] = 0x00, record[8] = 0xCC;  // SRCCOPY
+    Bytes header(40, 0);
+    const std::int32_t fields[] = {40, 4, 4};
+    std::memcpy(header.data(), fields, 12);
+    header[12] = 1, header[14] = 4;
+    std::memcpy(header.data() + 32, &declared_colors, 4);
+    record.insert(record.end(), header.begin(), header.end());
+    record.insert(record.end(), stored_colors * 4 + 16, 0x11);
+    const std::uint32_t words = static_cast<std::uint32_t>(record.size() / 2);
+    std::memcpy(record.data(), &words, 4);
+    return record;
+}
+
+TEST(WindowsMetafiles, RecordBitmapsMustFitTheirRecords) {
+    // An implied colour count is written out; a bitmap longer than its record is left out.
+    const auto implied = PrepareWindowsMetafile(WindowsMetafile({StretchDib(0, 16), kSetMapMode}));
+    ASSERT_TRUE(implied);
+    std::uint32_t colors = 0;
+    std::memcpy(&colors, implied->bytes.data() + 18 + 28 + 32, 4);
+    EXPECT_EQ(colors, 16u);
+    EXPECT_EQ(implied->bytes.size(), 18 + StretchDib(0, 16).size() + kSetMapMode.size() + 6);
+    const auto short_palette = PrepareWindowsMetafile(WindowsMetafile({StretchDib(0, 8), kSetMapMode}));
+    ASSERT_TRUE(short_palette);
+    const Bytes without = WindowsMetafile({kSetMapMode});
+    EXPECT_EQ(Bytes(short_palette->bytes.begin() + 18, short_palette->bytes.end()), Bytes(without.begin() + 18, without.end()));
+    const auto exact = PrepareWindowsMetafile(WindowsMetafile({StretchDib(8, 8)}));
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->bytes.size(), 18 + StretchDib(8, 8).size() + 6);
+}
+
 TEST(PageMetafiles, EmfPlusVariantFromTheFirstComment) {
     auto with_comment = [](std::uint16_t flags) {
         return Metafile({RecordBytes(70).U32(28).U32(0x2B464D45).U32(0x4001 | (flags << 16)).U32(28).U32(16)
