@@ -78,6 +78,14 @@ std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, 
                     static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(row) * data.Stride,
                     static_cast<std::size_t>(width) * 4);
     gp::GdipBitmapUnlockBits(bitmap, &data);
+    // StretchDIBits copies colours and drops alpha: transparent parts are laid
+    // over white, as the image shows on a page.
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        const unsigned alpha = pixels[at + 3];
+        for (std::size_t c = 0; c < 3; ++c)
+            pixels[at + c] = static_cast<std::uint8_t>((pixels[at + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        pixels[at + 3] = 0;
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = static_cast<LONG>(width);
