@@ -357,5 +357,50 @@ TEST_F(MetafileDocuments, AResourceThatCannotBeDeletedStaysPendingUntilALaterDoc
     EXPECT_TRUE(PendingDeletions().empty());
 }
 
+// Sources on drives that are not fixed: the fonts are used from ".eft" copies in
+// the temporary "Caldrix" folder, which go again with the document; a copy that
+// is locked then stays pending until a later installation.
+TEST_F(MetafileDocuments, FontsOfRemovableSourcesAreUsedFromTemporaryCopies) {
+    CreateDirectoryA((folder_ + "Fonts").c_str(), nullptr);
+    Write("Fonts\\tessikq.ttf", RenamedFont());
+    const std::string copies = FontCopyFolder();
+    ASSERT_EQ(copies.substr(copies.size() - 9), "\\Caldrix\\");
+    const std::string copy = copies + "tessikq.eft", resource = copies + "tessikq.efr";
+    DeleteFileA(copy.c_str());
+    {
+        DocumentFonts fonts;
+        fonts.Install(folder_ + "drawing.bgp", FontPlacement::kTemporaryCopies);
+        EXPECT_EQ(fonts.installed(), 1u);
+        EXPECT_TRUE(FaceInstalled("Tessikq"));
+        EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetFileAttributesA((folder_ + "Fonts\\tessikq.efr").c_str()), INVALID_FILE_ATTRIBUTES);
+        SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_READONLY);  // copies of read-only media keep the attribute
+    }
+    EXPECT_FALSE(FaceInstalled("Tessikq"));
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    {
+        DocumentFonts fonts;
+        fonts.Install(folder_ + "drawing.bgp", FontPlacement::kTemporaryCopies);
+        ASSERT_EQ(fonts.installed(), 1u);
+        lock = CreateFileA(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    }
+    const auto pending = PendingDeletions();
+    EXPECT_NE(std::find(pending.begin(), pending.end(), copy), pending.end());
+    CloseHandle(lock);
+    DocumentFonts later;
+    later.Install("");  // every installation retries first
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(PendingDeletions().empty());
+}
+
+TEST_F(MetafileDocuments, FixedDrivesUseFontsInPlace) {
+    EXPECT_EQ(PlacementFor(folder_ + "drawing.bgp"), FontPlacement::kInPlace);
+}
+
 }  // namespace
 }  // namespace tessik::testing

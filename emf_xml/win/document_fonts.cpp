@@ -101,13 +101,19 @@ std::vector<std::string> PendingDeletions() {
     return paths;
 }
 
-void DocumentFonts::Install(const std::string& document_name) {
+FontPlacement PlacementFor(const std::string& document_name) {
+    QuietErrorMode quiet;
+    const std::string root = DriveRoot(document_name);
+    return GetDriveTypeA(root.empty() ? nullptr : root.c_str()) == DRIVE_FIXED ? FontPlacement::kInPlace
+                                                                               : FontPlacement::kTemporaryCopies;
+}
+
+void DocumentFonts::Install(const std::string& document_name, FontPlacement placement) {
     RetryPendingDeletions(false);
     if (document_name.empty()) return;
     QuietErrorMode quiet;
     const std::string folder = std::string(FolderOf(document_name)) + "Fonts\\";
-    const std::string root = DriveRoot(document_name);
-    const bool copy_first = GetDriveTypeA(root.empty() ? nullptr : root.c_str()) != DRIVE_FIXED;
+    const bool copy_first = placement == FontPlacement::kTemporaryCopies;
     const std::string copies = copy_first ? FontCopyFolder() : std::string();
     if (copy_first && (copies.empty() || !MakeFolders(copies))) return;
 

@@ -11,6 +11,11 @@
 
 namespace tessik {
 
+// Where installed fonts are read from: in place, or from temporary copies (for
+// sources on drives that are not fixed, whose medium may go).
+enum class FontPlacement { kInPlace, kTemporaryCopies };
+FontPlacement PlacementFor(const std::string& document_name);
+
 class DocumentFonts {
 public:
     DocumentFonts() = default;
@@ -20,7 +25,8 @@ public:
 
     // Installs the fonts of the "Fonts" folder beside `document_name`; nothing
     // when the name is empty.
-    void Install(const std::string& document_name);
+    void Install(const std::string& document_name) { Install(document_name, PlacementFor(document_name)); }
+    void Install(const std::string& document_name, FontPlacement placement);
     // Removes the installed fonts and deletes their resource files and copies.
     void Remove();
 
