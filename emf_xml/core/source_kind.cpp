@@ -26,36 +26,35 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace
-
-std::uint32_t DetectSourceByContent(std::span<const std::uint8_t> head) {
+// The metafile header `head` starts with: kSourceEnhancedMetafile (first value 1
+// and the signature within 108 bytes), kSourceWindowsMetafile (placeable key, or
+// type 1 or 2 with version 0x0100 or 0x0300), else kSourceNone.
+std::uint32_t MetafileHeadKind(std::span<const std::uint8_t> head) {
     using support::ByteReader;
     if (head.size() < kWindowsHeaderSize) return kSourceNone;
     const std::uint32_t first = ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 0);
     if (first == kPlaceableKey) return kSourceWindowsMetafile;
-    if (first == 1) {
-        if (head.size() >= kSourceSniffSize &&
-            ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
-            return kSourceEnhancedMetafile;
-    }
-    if (IsWindowsMetafileHeader(head)) return kSourceWindowsMetafile;
-    if (head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20) return kSourceGzipEnhancedMetafile;
+    if (first == 1 && head.size() >= kSourceSniffSize &&
+        ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
+        return kSourceEnhancedMetafile;
+    return IsWindowsMetafileHeader(head) ? kSourceWindowsMetafile : kSourceNone;
+}
+
+}  // namespace
+
+std::uint32_t DetectSourceByContent(std::span<const std::uint8_t> head) {
+    if (const std::uint32_t kind = MetafileHeadKind(head); kind != kSourceNone) return kind;
+    if (head.size() >= kWindowsHeaderSize && head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20)
+        return kSourceGzipEnhancedMetafile;
     return kSourceNone;
 }
 
 std::uint32_t ClassifyDecompressedHead(std::span<const std::uint8_t> head) {
-    using support::ByteReader;
-    if (head.size() < kWindowsHeaderSize) return kSourceNone;
-    const std::uint32_t first = ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 0);
-    if (first == kPlaceableKey) return kSourceGzipWindowsMetafile;
-    if (first == 1) {
-        if (head.size() >= kSourceSniffSize &&
-            ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
-            return kSourceGzipEnhancedMetafile;
-        const std::uint16_t version = ByteReader::peek_le<std::uint16_t>(head.data(), head.size(), 4);
-        return version == 0x0100 || version == 0x0300 ? kSourceGzipWindowsMetafile : kSourceNone;
+    switch (MetafileHeadKind(head)) {
+        case kSourceEnhancedMetafile: return kSourceGzipEnhancedMetafile;
+        case kSourceWindowsMetafile: return kSourceGzipWindowsMetafile;
+        default: return kSourceNone;
     }
-    return IsWindowsMetafileHeader(head) ? kSourceGzipWindowsMetafile : kSourceNone;
 }
 
 std::uint32_t DetectSourceContent(SourceReader& file, const GzipHeadReader& gzip_head) {

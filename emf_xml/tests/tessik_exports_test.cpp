@@ -50,6 +50,9 @@ protected:
         return text;
     }
 
+    // The file converts to nothing: 0, nothing stored, one "Unable to load" box.
+    void ExpectRefusedAsUnsupported(const char* name, const std::string& content);
+
     support::testing::LoadedDll dll_{support::testing::dist_path("Tessik.dll")};
     HandleToXml handle_to_xml_ = nullptr;
     FileToXml file_to_xml_ = nullptr;
@@ -136,8 +139,14 @@ TEST_F(TessikExports, MissingFileIsReportedOnce) {
 }
 
 TEST_F(TessikExports, UnsupportedFileIsReported) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tessik-unsupported.dat").string();
-    std::ofstream(path, std::ios::binary) << "just some words, not a drawing";
+    ExpectRefusedAsUnsupported("tessik-unsupported.dat", "just some words, not a drawing");
+}
+
+TEST_F(TessikExports, EmptyTextIsReportedAsUnsupported) { ExpectRefusedAsUnsupported("tessik-empty.txt", ""); }
+
+void TessikExports::ExpectRefusedAsUnsupported(const char* name, const std::string& content) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << content;
     MessageBoxWatcher watcher;
     char* xml = reinterpret_cast<char*>(1);
     EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
@@ -177,21 +186,6 @@ TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
     EXPECT_TRUE(got_null);
     Sleep(100);
     EXPECT_TRUE(watcher.Seen().empty());
-    std::remove(path.c_str());
-}
-
-TEST_F(TessikExports, EmptyTextIsReportedAsUnsupported) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tessik-empty.txt").string();
-    std::ofstream(path, std::ios::binary).flush();
-    MessageBoxWatcher watcher;
-    char* xml = reinterpret_cast<char*>(1);
-    EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
-    EXPECT_EQ(xml, reinterpret_cast<char*>(1));
-    Sleep(100);
-    const auto seen = watcher.Seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text.substr(0, seen[0].text.find_last_not_of("\r\n") + 1),
-              "Unable to load " + path + " (unsupported file type)");
     std::remove(path.c_str());
 }
 
