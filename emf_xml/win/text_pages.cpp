@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <map>
 
 #include "emf_xml/core/page_metafile.h"
@@ -63,7 +62,6 @@ struct TextPageSource::Device : TextMeasurer {
             page_height = MulDiv(1123, dpi_y, 96);
         }
         LayoutFrame frame;
-        frame.left = frame.top = 0;
         frame.left = TwipsToDevice(kPageMarginTwips, dpi_x);
         frame.top = TwipsToDevice(kPageMarginTwips, dpi_y);
         // The layout rectangle is the page in twips less the margins, back in device units.
