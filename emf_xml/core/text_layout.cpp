@@ -21,7 +21,10 @@ TextPaginator::TextPaginator(const TextDocument& document, TextMeasurer& measure
 }
 
 void TextPaginator::Grow(Line& line, std::size_t style) {
-    const FontMetrics metrics = measurer_.Metrics(document_.styles[style]);
+    // Paragraphs without any text may come with no style at all.
+    static const TextStyle kDefaultStyle;
+    const FontMetrics metrics =
+        measurer_.Metrics(style < document_.styles.size() ? document_.styles[style] : kDefaultStyle);
     line.ascent = std::max(line.ascent, metrics.ascent);
     line.descent = std::max(line.descent, metrics.descent);
 }

@@ -61,6 +61,10 @@ TEST(RichText, DamagedDocumentsStillEnd) {
         const TextDocument document = ReadRichText(text, nullptr);
         EXPECT_LE(document.Length(), std::string_view(text).size() + 1);
     }
+    // Paragraph marks without any text leave a document without styles.
+    const TextDocument marks_only = ReadRichText("{\\rtf\\par\\f{\\", nullptr);
+    EXPECT_TRUE(marks_only.styles.empty());
+    EXPECT_GT(marks_only.Length(), 0u);
     std::string deep(100000, '{');
     EXPECT_EQ(ReadRichText(deep + "x", nullptr).Length(), 0u);
 }
@@ -153,6 +157,13 @@ TEST(Pagination, OnlyThePagesAskedForAreMeasured) {
     EXPECT_EQ(page.lines, 50u);
     EXPECT_LT(measurer.width_calls, 500u);
     EXPECT_FALSE(paginator.AtEnd());
+}
+
+TEST(Pagination, ParagraphsWithoutStylesTakeTheDefaultHeight) {
+    const TextDocument document = ReadRichText("{\\rtf\\par\\f{\\", nullptr);
+    const auto pages = AllPages(document, LayoutFrame{0, 0, 100, 100, 40});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].lines, 1u);
 }
 
 TEST(Pagination, TwipsToDeviceUnits) {

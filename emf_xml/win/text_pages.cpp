@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 
 #include "emf_xml/core/page_metafile.h"
@@ -74,7 +75,12 @@ struct TextPageSource::Device : TextMeasurer {
     }
 
     HFONT FontOf(const TextStyle& style) {
-        const std::size_t index = static_cast<std::size_t>(&style - document.styles.data());
+        // Fonts are kept by style index; a style from outside the document (the
+        // paginator's default for paragraphs without text) has a slot of its own.
+        const std::less<const TextStyle*> before;
+        const TextStyle* first = document.styles.data();
+        const bool listed = !before(&style, first) && before(&style, first + document.styles.size());
+        const std::size_t index = listed ? static_cast<std::size_t>(&style - first) : static_cast<std::size_t>(-1);
         auto found = fonts.find(index);
         if (found != fonts.end()) return found->second.get();
         LOGFONTW font{};
