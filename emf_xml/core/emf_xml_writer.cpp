@@ -1,15 +1,16 @@
 #include "emf_xml/core/emf_xml_writer.h"
 
+#include <array>
+
+#include "emf_xml/core/comment_records.h"
 #include "emf_xml/core/emf_format.h"
 #include "emf_xml/core/record_names.h"
 
 namespace tessik {
 namespace {
 
-// Record types that write only their comment line (see CommentOnlyText).
-#define TESSIK_COMMENT_ONLY(type) {type, static_cast<RecordHandler>(&EmfXmlWriter::OnCommentOnly)}
-
-const RecordMapEntry kWriterEntries[] = {
+// The records with a translation of their own; the comment-only records are added from their table.
+constexpr RecordMapEntry kTranslatedEntries[] = {
     {emf::kPolyBezier, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyline)},
     {emf::kPolygon, static_cast<RecordHandler>(&EmfXmlWriter::OnPolygon)},
     {emf::kPolyline, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyline)},
@@ -17,17 +18,10 @@ const RecordMapEntry kWriterEntries[] = {
     {emf::kPolylineTo, static_cast<RecordHandler>(&EmfXmlWriter::OnPolylineTo)},
     {emf::kPolyPolyline, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyPolyline)},
     {emf::kPolyPolygon, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyPolyline)},
-    TESSIK_COMMENT_ONLY(9), TESSIK_COMMENT_ONLY(10), TESSIK_COMMENT_ONLY(11), TESSIK_COMMENT_ONLY(12),
-    TESSIK_COMMENT_ONLY(13),
     {emf::kEof, static_cast<RecordHandler>(&EmfXmlWriter::OnEof)},
-    TESSIK_COMMENT_ONLY(15), TESSIK_COMMENT_ONLY(16), TESSIK_COMMENT_ONLY(17), TESSIK_COMMENT_ONLY(18),
-    TESSIK_COMMENT_ONLY(19), TESSIK_COMMENT_ONLY(20), TESSIK_COMMENT_ONLY(21),
     {emf::kSetTextAlign, static_cast<RecordHandler>(&EmfXmlWriter::OnSetTextAlign)},
     {emf::kSetTextColor, static_cast<RecordHandler>(&EmfXmlWriter::OnSetTextColor)},
-    TESSIK_COMMENT_ONLY(25), TESSIK_COMMENT_ONLY(26),
     {emf::kMoveToEx, static_cast<RecordHandler>(&EmfXmlWriter::OnMoveTo)},
-    TESSIK_COMMENT_ONLY(29), TESSIK_COMMENT_ONLY(30), TESSIK_COMMENT_ONLY(31), TESSIK_COMMENT_ONLY(32),
-    TESSIK_COMMENT_ONLY(34),
     {emf::kSetWorldTransform, static_cast<RecordHandler>(&EmfXmlWriter::OnSetWorldTransform)},
     {emf::kModifyWorldTransform, static_cast<RecordHandler>(&EmfXmlWriter::OnModifyWorldTransform)},
     {emf::kSelectObject, static_cast<RecordHandler>(&EmfXmlWriter::OnSelectObject)},
@@ -35,21 +29,13 @@ const RecordMapEntry kWriterEntries[] = {
     {emf::kCreateBrushIndirect, static_cast<RecordHandler>(&EmfXmlWriter::OnCreateBrush)},
     {emf::kDeleteObject, static_cast<RecordHandler>(&EmfXmlWriter::OnDeleteObject)},
     {emf::kAngleArc, static_cast<RecordHandler>(&EmfXmlWriter::OnAngleArc)},
-    TESSIK_COMMENT_ONLY(42), TESSIK_COMMENT_ONLY(43), TESSIK_COMMENT_ONLY(44),
     {emf::kArc, static_cast<RecordHandler>(&EmfXmlWriter::OnArc)},
     {emf::kChord, static_cast<RecordHandler>(&EmfXmlWriter::OnArc)},
     {emf::kPie, static_cast<RecordHandler>(&EmfXmlWriter::OnArc)},
-    TESSIK_COMMENT_ONLY(48), TESSIK_COMMENT_ONLY(49), TESSIK_COMMENT_ONLY(50), TESSIK_COMMENT_ONLY(51),
-    TESSIK_COMMENT_ONLY(53),
     {emf::kLineTo, static_cast<RecordHandler>(&EmfXmlWriter::OnLineTo)},
     {emf::kArcTo, static_cast<RecordHandler>(&EmfXmlWriter::OnArc)},
     {emf::kPolyDraw, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyDraw)},
-    TESSIK_COMMENT_ONLY(57), TESSIK_COMMENT_ONLY(58), TESSIK_COMMENT_ONLY(62), TESSIK_COMMENT_ONLY(63),
-    TESSIK_COMMENT_ONLY(64), TESSIK_COMMENT_ONLY(67), TESSIK_COMMENT_ONLY(70), TESSIK_COMMENT_ONLY(71),
-    TESSIK_COMMENT_ONLY(72), TESSIK_COMMENT_ONLY(73), TESSIK_COMMENT_ONLY(74), TESSIK_COMMENT_ONLY(75),
     {emf::kBitBlt, static_cast<RecordHandler>(&EmfXmlWriter::OnBitBlt)},
-    TESSIK_COMMENT_ONLY(77), TESSIK_COMMENT_ONLY(78), TESSIK_COMMENT_ONLY(79), TESSIK_COMMENT_ONLY(80),
-    TESSIK_COMMENT_ONLY(81),
     {emf::kExtCreateFontIndirectW, static_cast<RecordHandler>(&EmfXmlWriter::OnCreateFont)},
     {emf::kExtTextOutA, static_cast<RecordHandler>(&EmfXmlWriter::OnExtTextOut)},
     {emf::kExtTextOutW, static_cast<RecordHandler>(&EmfXmlWriter::OnExtTextOut)},
@@ -61,26 +47,26 @@ const RecordMapEntry kWriterEntries[] = {
     {emf::kPolyPolyline16, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyPolyline16)},
     {emf::kPolyPolygon16, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyPolyline16)},
     {emf::kPolyDraw16, static_cast<RecordHandler>(&EmfXmlWriter::OnPolyDraw16)},
-    TESSIK_COMMENT_ONLY(93), TESSIK_COMMENT_ONLY(94),
     {emf::kExtCreatePen, static_cast<RecordHandler>(&EmfXmlWriter::OnExtCreatePen)},
-    TESSIK_COMMENT_ONLY(96), TESSIK_COMMENT_ONLY(97), TESSIK_COMMENT_ONLY(98), TESSIK_COMMENT_ONLY(99),
-    TESSIK_COMMENT_ONLY(100), TESSIK_COMMENT_ONLY(101), TESSIK_COMMENT_ONLY(102), TESSIK_COMMENT_ONLY(103),
-    TESSIK_COMMENT_ONLY(104),
     {emf::kDrawEscape, static_cast<RecordHandler>(&EmfXmlWriter::OnEscape)},
     {emf::kExtEscape, static_cast<RecordHandler>(&EmfXmlWriter::OnEscape)},
     {emf::kSmallTextOut, static_cast<RecordHandler>(&EmfXmlWriter::OnSmallTextOut)},
     {emf::kNamedEscape, static_cast<RecordHandler>(&EmfXmlWriter::OnEscape)},
-    TESSIK_COMMENT_ONLY(111), TESSIK_COMMENT_ONLY(112), TESSIK_COMMENT_ONLY(113), TESSIK_COMMENT_ONLY(114),
-    TESSIK_COMMENT_ONLY(115), TESSIK_COMMENT_ONLY(116), TESSIK_COMMENT_ONLY(118),
-    TESSIK_COMMENT_ONLY(emf::kCreateColorSpaceW),
-    {-1, nullptr},
 };
 
-#undef TESSIK_COMMENT_ONLY
+constexpr auto kWriterEntries = [] {
+    std::array<RecordMapEntry, std::size(kTranslatedEntries) + std::size(kCommentRecords) + 1> entries{};
+    std::size_t next = 0;
+    for (const RecordMapEntry& entry : kTranslatedEntries) entries[next++] = entry;
+    for (const CommentRecord& record : kCommentRecords)
+        entries[next++] = {record.type, static_cast<RecordHandler>(&EmfXmlWriter::OnCommentOnly)};
+    entries[next] = {-1, nullptr};
+    return entries;
+}();
 
 }  // namespace
 
-const RecordMap EmfXmlWriter::kRecordMap = {&EmfRecordWalker::kRecordMap, kWriterEntries};
+const RecordMap EmfXmlWriter::kRecordMap = {&EmfRecordWalker::kRecordMap, kWriterEntries.data()};
 
 EmfXmlWriter::EmfXmlWriter(std::string source_name)
     : EmfRecordWalker(std::make_unique<ContinuingProgressSink>()), source_name_(std::move(source_name)) {
@@ -143,6 +129,11 @@ std::int32_t EmfXmlWriter::LogRecord(std::string_view note) {
     if (!xml_enabled_) return 0;
     AppendLogLine(note);
     return FlushStep();
+}
+
+std::int32_t EmfXmlWriter::BeginWalk() {
+    out_of_memory_ = false;
+    return EmfRecordWalker::BeginWalk();
 }
 
 void EmfXmlWriter::EndWalk() {

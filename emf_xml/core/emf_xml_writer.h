@@ -32,8 +32,13 @@ public:
     // Hands the document over (with one terminating zero byte), or nullptr when nothing was written.
     char* DetachOutput() { return output_.Detach(); }
     void ReserveOutput(std::size_t bytes) { output_.Reserve(bytes); }
+    void LimitOutput(std::size_t bytes) { output_.SetLimit(bytes); }
+    // True when the last walk stopped because the document could not grow, not
+    // at a damaged record or at a sink's request.
+    bool out_of_memory() const { return out_of_memory_; }
 
     std::int32_t OnUnhandledRecord(std::int32_t type) override;
+    std::int32_t BeginWalk() override;
     void EndWalk() override;
     std::int32_t OnHeader() override;
     const RecordMap* GetRecordMap() const override;

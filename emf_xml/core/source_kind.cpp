@@ -26,20 +26,55 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-}  // namespace
-
-std::uint32_t DetectSourceByContent(std::span<const std::uint8_t> head) {
+// The metafile header `head` starts with: kSourceEnhancedMetafile (first value 1
+// and the signature within 108 bytes), kSourceWindowsMetafile (placeable key, or
+// type 1 or 2 with version 0x0100 or 0x0300), else kSourceNone.
+std::uint32_t MetafileHeadKind(std::span<const std::uint8_t> head) {
     using support::ByteReader;
     if (head.size() < kWindowsHeaderSize) return kSourceNone;
     const std::uint32_t first = ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 0);
     if (first == kPlaceableKey) return kSourceWindowsMetafile;
+    if (first == 1 && head.size() >= kSourceSniffSize &&
+        ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
+        return kSourceEnhancedMetafile;
+    return IsWindowsMetafileHeader(head) ? kSourceWindowsMetafile : kSourceNone;
+}
+
+}  // namespace
+
+std::uint32_t DetectSourceByContent(std::span<const std::uint8_t> head) {
+    if (const std::uint32_t kind = MetafileHeadKind(head); kind != kSourceNone) return kind;
+    if (head.size() >= kWindowsHeaderSize && head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20)
+        return kSourceGzipEnhancedMetafile;
+    return kSourceNone;
+}
+
+std::uint32_t ClassifyDecompressedHead(std::span<const std::uint8_t> head) {
+    switch (MetafileHeadKind(head)) {
+        case kSourceEnhancedMetafile: return kSourceGzipEnhancedMetafile;
+        case kSourceWindowsMetafile: return kSourceGzipWindowsMetafile;
+        default: return kSourceNone;
+    }
+}
+
+std::uint32_t DetectSourceContent(SourceReader& file, const GzipHeadReader& gzip_head) {
+    using support::ByteReader;
+    std::uint8_t head[kSourceSniffSize] = {};
+    if (file.Read(head, kWindowsHeaderSize) < kWindowsHeaderSize) return kSourceNone;
+    const std::uint32_t first = ByteReader::load_le<std::uint32_t>(head);
+    if (first == kPlaceableKey) return kSourceWindowsMetafile;
     if (first == 1) {
-        if (head.size() >= kSourceSniffSize &&
-            ByteReader::peek_le<std::uint32_t>(head.data(), head.size(), 40) == kEmfSignature)
+        const std::size_t rest = kSourceSniffSize - kWindowsHeaderSize;
+        if (file.Read(head + kWindowsHeaderSize, rest) == rest &&
+            ByteReader::load_le<std::uint32_t>(head + 40) == kEmfSignature)
             return kSourceEnhancedMetafile;
     }
-    if (IsWindowsMetafileHeader(head)) return kSourceWindowsMetafile;
-    if (head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20) return kSourceGzipEnhancedMetafile;
+    if (IsWindowsMetafileHeader({head, kWindowsHeaderSize})) return kSourceWindowsMetafile;
+    // A gzip member with no reserved flag bits.
+    if (head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08 && head[3] < 0x20 && gzip_head) {
+        const std::optional<std::vector<std::uint8_t>> content = gzip_head(kSourceSniffSize);
+        return content ? ClassifyDecompressedHead(*content) : kSourceNone;
+    }
     return kSourceNone;
 }
 

@@ -31,7 +31,7 @@ bool XmlOutputBuffer::Append(std::string_view first, std::string_view second) {
     const std::size_t length = first.size() + second.size();
     if (length == 0) return true;
     // One byte is kept free for the terminating zero of Detach().
-    if (length >= static_cast<std::size_t>(-1) - size_ - 1) return false;
+    if (length >= static_cast<std::size_t>(-1) - size_ - 1 || length > limit_ - size_) return false;
     if (!Grow(size_ + length + 1)) return false;
     std::memcpy(data_ + size_, first.data(), first.size());
     if (!second.empty()) std::memcpy(data_ + size_ + first.size(), second.data(), second.size());

@@ -14,6 +14,9 @@ public:
     XmlOutputBuffer(const XmlOutputBuffer&) = delete;
     XmlOutputBuffer& operator=(const XmlOutputBuffer&) = delete;
 
+    // The text never grows past `bytes`: an append that would is refused as if
+    // memory had run out (by default only the address space limits it).
+    void SetLimit(std::size_t bytes) { limit_ = bytes; }
     // False when memory ran out; the buffer then keeps what it had.
     bool Append(std::string_view bytes);
     // Both pieces, or neither.
@@ -33,6 +36,7 @@ private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    std::size_t limit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace tessik

@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "emf_xml/core/emf_conversion.h"
-#include "emf_xml/exports/metafile_source.h"
 #include "emf_xml/win/ansi_text_encoder.h"
+#include "emf_xml/win/metafile_document.h"
+#include "emf_xml/win/record_log_file.h"
 #include "support/win/unique_handle.h"
 
 namespace {
 
 // The record log of the last conversion; a machine without that drive or
 // without the right to write there simply gets no log.
-bool WriteRecordLog(std::string_view log) {
-    support::unique_file file(
-        CreateFileA("d:\\log.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), log.data(), static_cast<DWORD>(log.size()), &written, nullptr) &&
-           written == log.size();
-}
+bool WriteRecordLog(std::string_view log) { return tessik::WriteRecordLogFile(tessik::kRecordLogPath, log); }
 
 tessik::ConversionOptions LibraryOptions() {
     tessik::ConversionOptions options;
@@ -51,7 +45,7 @@ extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE metafile, char** xml) {
             if (GetEnhMetaFileBits(metafile, size, bytes.data()) != size) bytes.clear();
         }
         Hand(tessik::ConvertMetafile(bytes, "tmp.emf", LibraryOptions()).text, xml);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         Hand(nullptr, xml);
     }
     return 1;
@@ -62,17 +56,26 @@ extern "C" int __cdecl SCEmfHandle2XML(HENHMETAFILE metafile, char** xml) {
 extern "C" int __cdecl SCEmfFile2XML(const char* path, char** xml) {
     if (!path) return 0;
     try {
-        tessik::MetafileSource source;
-        const std::uint32_t kind = source.Open(path);
-        if ((kind & tessik::kSourceKindMask) == tessik::kSourceNone) {
+        tessik::MessageBoxMessages messages;
+        tessik::MetafileDocument document(messages);
+        const std::uint32_t code = document.Open(path);
+        if ((code & tessik::kSourceKindMask) == tessik::kSourceNone) {
             // A file that failed to open has been reported already.
-            if ((kind & 0xF000) != tessik::kSourceOpenFailed) tessik::ReportUnsupportedSource(path);
+            if ((code & tessik::kSourceStateMask) != tessik::kSourceOpenFailed)
+                messages.Show(tessik::kApplicationCaption,
+                              std::string("Unable to load ") + path + " (unsupported file type)\n", false);
             return 0;
         }
-        Hand(tessik::ConvertMetafile(source.FirstPageBytes(), path, LibraryOptions()).text, xml);
+        // Only the first page is converted.
+        const std::vector<std::uint8_t>* metafile = document.PageMetafile(0);
+        const std::span<const std::uint8_t> bytes = metafile ? std::span<const std::uint8_t>(*metafile)
+                                                             : std::span<const std::uint8_t>();
+        Hand(tessik::ConvertMetafile(bytes, path, LibraryOptions()).text, xml);
         return 1;
     } catch (const std::bad_alloc&) {
         Hand(nullptr, xml);
         return 1;
+    } catch (...) {
+        return 0;
     }
 }

@@ -6,6 +6,12 @@
 
 #include "emf_xml/core/emf_conversion.h"
 
+namespace {
+// Every byte read ends up here; a volatile store is a side effect the compiler
+// must keep, so the reads before it cannot be dropped as unused.
+volatile unsigned g_read_sum;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) return 0;
     std::string log;
@@ -23,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (document.text && document.text[document.length] != '\0') std::abort();
     for (char c : log) sum += static_cast<unsigned char>(c);
     std::free(document.text);
-    return static_cast<int>(sum & 0);
+    g_read_sum = g_read_sum + sum;
+    return 0;
 }

@@ -22,11 +22,14 @@ struct Converted {
     bool zero_terminated = false;
     std::string log;       // what reached the log file
     bool log_written = false;
+    bool out_of_memory = false;
 };
 
-inline Converted Convert(const std::vector<std::uint8_t>& bytes) {
+inline Converted Convert(const std::vector<std::uint8_t>& bytes,
+                         std::size_t output_limit = static_cast<std::size_t>(-1)) {
     Converted out;
     ConversionOptions options;
+    options.output_limit = output_limit;
     options.record_log_file = [&out](std::string_view log) {
         out.log.assign(log);
         out.log_written = true;
@@ -35,6 +38,7 @@ inline Converted Convert(const std::vector<std::uint8_t>& bytes) {
     XmlDocument document = ConvertMetafile(bytes, "test.emf", options);
     out.result = document.walk_result;
     out.returned_null = document.text == nullptr;
+    out.out_of_memory = document.out_of_memory;
     if (document.text) {
         out.text.assign(document.text, document.length);
         out.zero_terminated = document.text[document.length] == '\0';

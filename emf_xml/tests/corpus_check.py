@@ -10,6 +10,11 @@
 
   corpus_check.py --native EMF2XML CORPUS_DIR DIGESTS [--write]
   corpus_check.py --wine WINE_RUN EXPORT_DUMP CORPUS_DIR DIGESTS
+
+Other sources (Windows metafiles, images; damaged ones included) are checked
+for the first two points only, and each file's result and size are listed:
+
+  corpus_check.py --sources WINE_RUN EXPORT_DUMP CORPUS_DIR...
 """
 import hashlib
 import os
@@ -99,7 +104,25 @@ def wine_outputs(wine_run, dump, corpus):
     return outputs
 
 
+def check_sources(wine_run, dump, corpora):
+    failures = []
+    count = 0
+    for corpus in corpora:
+        outputs = wine_outputs(wine_run, dump, corpus)
+        for name in sorted(outputs):
+            count += 1
+            error = check_xml(name, outputs[name])
+            print("%-50s %8d bytes%s" % (os.path.join(os.path.basename(corpus), name), len(outputs[name]),
+                                          "" if not error else "  " + error))
+            if error:
+                failures.append(name)
+    print("%d files converted or refused, %d problems" % (count, len(failures)))
+    return 1 if failures else 0
+
+
 def main(argv):
+    if argv[1] == "--sources":
+        return check_sources(argv[2], argv[3], argv[4:])
     write = "--write" in argv
     argv = [a for a in argv if a != "--write"]
     if argv[1] == "--native":

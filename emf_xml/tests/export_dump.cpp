@@ -1,8 +1,11 @@
 // Converts files through Tessik.dll's SCEmfFile2XML the way an outside caller
 // does, and writes each returned document to OUTDIR/<file name>.xml (an empty
-// file when the export gave no text). Message boxes are answered with OK.
+// file when the export gave no text). Message boxes are answered with OK. GDI+
+// is started first, as callers converting image sources must.
 //   tessik_export_dump OUTDIR FILE...
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Tessik.dll or its export is missing\n");
         return 1;
     }
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr);
     tessik::testing::MessageBoxWatcher watcher;
     int failures = 0;
     for (int i = 2; i < argc; ++i) {
@@ -41,5 +47,6 @@ int main(int argc, char** argv) {
         std::printf("%d %s\n", result, argv[i]);
         std::free(xml);
     }
+    if (gdiplus) Gdiplus::GdiplusShutdown(gdiplus);
     return failures == 0 ? 0 : 1;
 }

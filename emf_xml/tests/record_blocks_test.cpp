@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "emf_xml/core/comment_records.h"
 #include "emf_xml/tests/conversion_helpers.h"
 
 namespace tessik::testing {
@@ -308,6 +309,21 @@ TEST(CommentOnlyRecords, WriteExactlyTheirComment) {
         SCOPED_TRACE(c.type);
         // Even a record of nothing but its head is enough for a comment.
         EXPECT_EQ(BlockOf(RecordBytes(c.type).Finish()), std::string("<!-- ") + c.comment + " -->\n");
+    }
+}
+
+// The handler's text and the record map both come from one table: every row is
+// registered and writes its own line, and no type outside it writes a bare comment.
+TEST(CommentOnlyRecords, EveryRowOfTheTableIsWritten) {
+    for (const CommentRecord& row : kCommentRecords) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(BlockOf(RecordBytes(row.type).Finish()), row.comment);
+    }
+    for (std::int32_t type = 0; type < 130; ++type) {
+        if (!CommentOfRecord(type).empty()) continue;
+        SCOPED_TRACE(type);
+        const std::string block = BlockOf(RecordBytes(type).Finish());
+        EXPECT_FALSE(block.starts_with("<!--") && block.find('\n') == block.size() - 1) << block;
     }
 }
 

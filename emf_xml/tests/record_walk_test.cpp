@@ -98,6 +98,23 @@ TEST(DamagedRecords, EndTheWalkKeepingTheTextSoFar) {
     }
 }
 
+// A document that cannot grow stops the walk like a damaged record does, but the
+// result tells the two apart.
+TEST(DamagedRecords, RunningOutOfMemoryIsNotTakenForDamage) {
+    const Bytes moveto = RecordBytes(27).Ints({1, 2}).Finish();
+    const Bytes bytes = Metafile({moveto, moveto});
+    const std::string moveto_block = "<moveto>\n\t<point x=\"1\" y=\"2\" />\n</moveto>\n<!-- MOVETOEX -->\n\n";
+    const Converted cut = Convert(bytes, kHeaderBlock.size() + moveto_block.size() + 10);
+    EXPECT_EQ(cut.result, kWalkStopped);
+    EXPECT_TRUE(cut.out_of_memory);
+    EXPECT_EQ(cut.text, std::string(kHeaderBlock) + moveto_block);
+
+    const Converted damaged = Convert(Concat({HeaderRecord(), moveto, RecordBytes(17).U32(1).Finish(4)}));
+    EXPECT_EQ(damaged.result, kWalkStopped);
+    EXPECT_FALSE(damaged.out_of_memory);
+    EXPECT_FALSE(Convert(bytes).out_of_memory);
+}
+
 TEST(DamagedRecords, HeaderRecordLongerThanTheDataWritesNothing) {
     Bytes bytes = HeaderRecord();
     const std::uint32_t size = 92;
@@ -218,6 +235,7 @@ public:
     std::int32_t OnFirst() { return trace += "first;", 0; }
     std::int32_t OnSecond() { return trace += "second;", 0; }
     std::int32_t OnStop() { return trace += "stop;", 1; }
+    std::int32_t OnAbort() { return trace += "abort;", Abort(), 0; }
     std::int32_t OnUnhandledRecord(std::int32_t type) override {
         trace += "unhandled " + std::to_string(type) + ";";
         return 0;
@@ -234,6 +252,7 @@ const RecordMapEntry TracingWalker::kEntries[] = {
     {27, static_cast<RecordHandler>(&TracingWalker::OnFirst)},
     {27, static_cast<RecordHandler>(&TracingWalker::OnSecond)},  // the first entry for a type wins
     {54, static_cast<RecordHandler>(&TracingWalker::OnStop)},
+    {55, static_cast<RecordHandler>(&TracingWalker::OnAbort)},
     {-1, nullptr},
 };
 const RecordMap TracingWalker::kMap = {&EmfRecordWalker::kRecordMap, TracingWalker::kEntries};
@@ -272,10 +291,23 @@ TEST(Dispatch, ASinkThatRefusesTheHeaderStopsTheWalk) {
 }
 
 TEST(Dispatch, AnAbortedWalkStops) {
-    TracingWalker walker(std::make_unique<CountingSink>());
-    walker.Abort();
+    auto sink = std::make_unique<CountingSink>();
+    CountingSink* seen = sink.get();
+    TracingWalker walker(std::move(sink));
+    // A handler aborts: the next record is not visited, the walk stops, and the
+    // default EndWalk reports no progress.
+    const Bytes bytes = Metafile({RecordBytes(27).Ints({0, 0}).Finish(), RecordBytes(55).Finish(),
+                                  RecordBytes(27).Ints({0, 0}).Finish()});
+    EXPECT_EQ(walker.Walk(bytes), kWalkStopped);
+    EXPECT_EQ(walker.trace, "first;abort;");
+    EXPECT_EQ(walker.last_status(), kWalkStopped);
+    EXPECT_EQ(walker.record_counter(), 3);
+    EXPECT_TRUE(seen->progress.empty());
     // BeginWalk clears the flag of an earlier walk.
+    walker.trace.clear();
+    walker.Abort();
     EXPECT_EQ(walker.Walk(Metafile({})), kWalkComplete);
+    EXPECT_EQ(walker.trace, "unhandled 14;");
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "emf_xml/tests/message_box_watcher.h"
+#include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
 #include "support/win/unique_handle.h"
 
@@ -47,6 +49,9 @@ protected:
         std::free(xml);
         return text;
     }
+
+    // The file converts to nothing: 0, nothing stored, one "Unable to load" box.
+    void ExpectRefusedAsUnsupported(const char* name, const std::string& content);
 
     support::testing::LoadedDll dll_{support::testing::dist_path("Tessik.dll")};
     HandleToXml handle_to_xml_ = nullptr;
@@ -134,8 +139,14 @@ TEST_F(TessikExports, MissingFileIsReportedOnce) {
 }
 
 TEST_F(TessikExports, UnsupportedFileIsReported) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tessik-unsupported.dat").string();
-    std::ofstream(path, std::ios::binary) << "just some words, not a drawing";
+    ExpectRefusedAsUnsupported("tessik-unsupported.dat", "just some words, not a drawing");
+}
+
+TEST_F(TessikExports, EmptyTextIsReportedAsUnsupported) { ExpectRefusedAsUnsupported("tessik-empty.txt", ""); }
+
+void TessikExports::ExpectRefusedAsUnsupported(const char* name, const std::string& content) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << content;
     MessageBoxWatcher watcher;
     char* xml = reinterpret_cast<char*>(1);
     EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
@@ -164,6 +175,36 @@ TEST_F(TessikExports, NotAMetafileInsideGivesNullWithResultOne) {
     std::remove(path.c_str());
 }
 
+TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tessik-empty-bundle.bgp").string();
+    std::ofstream(path, std::ios::binary) << "[General]\r\nID=BGP\r\nNbFiles=0\r\n";
+    MessageBoxWatcher watcher;
+    int result = 0;
+    bool got_null = false;
+    Take(file_to_xml_, path.c_str(), &result, &got_null);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(got_null);
+    Sleep(100);
+    EXPECT_TRUE(watcher.Seen().empty());
+    std::remove(path.c_str());
+}
+
+TEST_F(TessikExports, TextAndWindowsMetafilesConvertTheirFirstPage) {
+    const std::string text_path = (std::filesystem::temp_directory_path() / "tessik-words.txt").string();
+    std::ofstream(text_path, std::ios::binary) << "Words on a page\r\n";
+    int result = 0;
+    const std::string text = Take(file_to_xml_, text_path.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(text.find("<text value=\"Words on a page\""), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(kEnd));
+    std::remove(text_path.c_str());
+    const std::string wmf = std::string(COMPANIONS_CORPUS) + "/wmf/aspose-eye.wmf";
+    const std::string drawing = Take(file_to_xml_, wmf.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(drawing.ends_with(kEnd));
+    EXPECT_NE(drawing.find("<!-- SETMAPMODE -->"), std::string::npos);
+}
+
 // The record log goes to d:\log.txt. The test run maps d: of its own prefix to a
 // scratch folder marked as ours (see CMakeLists.txt); elsewhere this is skipped.
 TEST_F(TessikExports, RecordLogGoesToDriveD) {
@@ -177,6 +218,35 @@ TEST_F(TessikExports, RecordLogGoesToDriveD) {
     std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(logged, "R0002: [033] EMR_SAVEDC\t(s=8)\n");
     EXPECT_TRUE(text.ends_with(kEnd));
+}
+
+// The log is written with critical-error boxes suppressed (an empty removable
+// drive D: would otherwise ask for a disk) and the caller's mode is put back.
+// The log goes into a pipe whose server, before it reads anything, looks at the
+// process's error mode while the writer is still blocked in its write.
+TEST(RecordLogFile, IsWrittenWithCriticalErrorBoxesSuppressed) {
+    const char kPipe[] = "\\\\.\\pipe\\tessik-record-log-test";
+    support::unique_file pipe(CreateNamedPipeA(kPipe, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 512, 512, 0,
+                                               nullptr));
+    ASSERT_TRUE(pipe) << GetLastError();
+    const UINT callers_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    UINT mode_while_writing = 0;
+    std::string received;
+    std::thread server([&] {
+        if (!ConnectNamedPipe(pipe.get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+        mode_while_writing = GetErrorMode();
+        char chunk[4096];
+        DWORD got = 0;
+        while (ReadFile(pipe.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) received.append(chunk, got);
+    });
+    const std::string log(256 * 1024, 'R');  // far more than the pipe holds
+    const bool written = WriteRecordLogFile(kPipe, log);
+    server.join();
+    const UINT mode_after = SetErrorMode(callers_mode);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, log);
+    EXPECT_EQ(mode_while_writing, static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+    EXPECT_EQ(mode_after, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
 }
 
 // Where there is no drive d: the log is passed over.

@@ -1,9 +1,15 @@
-// Converts an enhanced metafile to its XML description, as the library does:
-//   emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]
-// The document goes to OUT.xml (standard output without -o), the record log of
-// records without XML to LOG.txt. Exit status: 0 converted; 1 a file could not be
-// read or written; 2 wrong arguments; 3 not an enhanced metafile (nothing
-// written); 4 the walk stopped at a damaged record (the text so far is written).
+// Converts a source to the XML description of its first page, as the library does:
+//   emf2xml FILE [-o OUT.xml] [--log LOG.txt]
+// On Windows FILE is any source the library takes (enhanced, Windows, placeable
+// and compressed metafiles, images, plain and rich text, bundles); elsewhere an
+// enhanced metafile. The document goes to OUT.xml (standard output without -o),
+// the record log of records without XML to LOG.txt; messages to standard error.
+// On Windows, --picture PAGE.png also plays the page into a bitmap saved as PNG.
+// Exit status: 0 converted; 1 a file could not be read or written; 2 wrong
+// arguments; 3 no enhanced metafile to walk (nothing written); 4 the walk
+// stopped at a damaged record (the text so far is written); 5 memory ran out
+// (the text so far is written); 6 not a source of any known kind.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +22,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include "emf_xml/win/ansi_text_encoder.h"
+#include "emf_xml/win/metafile_document.h"
 #endif
 
 namespace {
@@ -27,6 +37,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+#ifndef _WIN32
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
     File file(std::fopen(path, "rb"));
     if (!file) return false;
@@ -37,15 +48,79 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
         if (got < sizeof chunk) return !std::ferror(file.get());
     }
 }
+#endif
 
 bool WriteBytes(std::FILE* file, const char* bytes, std::size_t length) {
     return (length == 0 || std::fwrite(bytes, 1, length, file) == length) && std::fflush(file) == 0;
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: emf2xml FILE.emf [-o OUT.xml] [--log LOG.txt]\n");
+    std::fprintf(stderr, "usage: emf2xml FILE [-o OUT.xml] [--log LOG.txt] [--picture PAGE.png]\n");
     return 2;
 }
+
+#ifdef _WIN32
+class StderrMessages final : public tessik::SourceMessages {
+public:
+    void Show(const std::string& caption, const std::string& text, bool) override {
+        std::fprintf(stderr, "emf2xml: %s: %s\n", caption.c_str(), text.c_str());
+    }
+};
+
+// GDI+ decodes image sources; a caller of the library starts it, here we are the caller.
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        Gdiplus::GdiplusStartupInput input;
+        if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+    }
+    ~GdiplusSession() {
+        if (token_) Gdiplus::GdiplusShutdown(token_);
+    }
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+// The page played into a white bitmap the size of its frame at 96 dots per inch
+// (at most 4000 pixels a side) and saved as PNG through GDI+.
+bool SavePicture(const std::vector<std::uint8_t>& metafile, const char* path) {
+    HENHMETAFILE handle = SetEnhMetaFileBits(static_cast<UINT>(metafile.size()), metafile.data());
+    if (!handle) return false;
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(handle, sizeof header, &header);
+    const int width = std::clamp<int>(MulDiv(header.rclFrame.right - header.rclFrame.left, 96, 2540), 1, 4000);
+    const int height = std::clamp<int>(MulDiv(header.rclFrame.bottom - header.rclFrame.top, 96, 2540), 1, 4000);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    bool saved = false;
+    if (bitmap && dc) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PlayEnhMetaFile(dc, handle, &all);
+        GdiFlush();
+        SelectObject(dc, old);
+        Gdiplus::GpBitmap* image = nullptr;
+        if (Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &image) == Gdiplus::Ok) {
+            // The PNG encoder's class identifier.
+            const CLSID png = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+            const std::wstring wide(path, path + std::strlen(path));
+            saved = Gdiplus::DllExports::GdipSaveImageToFile(image, wide.c_str(), &png, nullptr) == Gdiplus::Ok;
+            Gdiplus::DllExports::GdipDisposeImage(image);
+        }
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+    DeleteEnhMetaFile(handle);
+    return saved;
+}
+#endif
 
 }  // namespace
 
@@ -53,11 +128,14 @@ int main(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
     const char* log = nullptr;
+    const char* picture = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
             output = argv[++i];
         else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
             log = argv[++i];
+        else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
+            picture = argv[++i];
         else if (argv[i][0] == '-' || input)
             return Usage();
         else
@@ -66,10 +144,28 @@ int main(int argc, char** argv) {
     if (!input) return Usage();
 
     std::vector<std::uint8_t> metafile;
+#ifdef _WIN32
+    GdiplusSession gdiplus;
+    StderrMessages messages;
+    {
+        tessik::MetafileDocument document(messages);
+        const std::uint32_t code = document.Open(input);
+        if ((code & tessik::kSourceStateMask) == tessik::kSourceOpenFailed) return 1;
+        if ((code & tessik::kSourceKindMask) == tessik::kSourceNone) {
+            std::fprintf(stderr, "emf2xml: unable to load %s (unsupported file type)\n", input);
+            return 6;
+        }
+        if (const std::vector<std::uint8_t>* page = document.PageMetafile(0)) metafile = *page;
+    }
+    if (picture && !metafile.empty() && !SavePicture(metafile, picture))
+        std::fprintf(stderr, "emf2xml: cannot save the picture %s\n", picture);
+#else
+    if (picture) std::fprintf(stderr, "emf2xml: pictures are made on Windows only\n");
     if (!ReadWholeFile(input, metafile)) {
         std::fprintf(stderr, "emf2xml: cannot read %s\n", input);
         return 1;
     }
+#endif
     tessik::ConversionOptions options;
 #ifdef _WIN32
     options.encoder = tessik::EncodeAnsiCodePage;
@@ -101,11 +197,15 @@ int main(int argc, char** argv) {
     }
     switch (document.walk_result) {
         case tessik::kWalkComplete: return 0;
+        case tessik::kWalkStopped:
+            if (!document.out_of_memory) break;
+            std::fprintf(stderr, "emf2xml: out of memory converting %s; the document stops there\n", input);
+            return 5;
         case tessik::kWalkNoHeader:
-            std::fprintf(stderr, "emf2xml: %s is not an enhanced metafile\n", input);
+            std::fprintf(stderr, "emf2xml: %s gives no enhanced metafile\n", input);
             return 3;
-        default:
-            std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
-            return 4;
+        default: break;
     }
+    std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
+    return 4;
 }

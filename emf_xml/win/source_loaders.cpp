@@ -1,0 +1,174 @@
+#include "emf_xml/win/source_loaders.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstring>
+#include <new>
+
+#include "emf_xml/core/emf_format.h"
+#include "emf_xml/core/windows_metafile.h"
+#include "emf_xml/win/quiet_error_mode.h"
+#include "emf_xml/win/reference_device.h"
+#include "support/core/byte_reader.h"
+#include "support/win/text_encoding.h"
+
+namespace tessik {
+namespace {
+
+namespace gp = Gdiplus::DllExports;
+
+void DisposeImage(Gdiplus::GpImage* image) { gp::GdipDisposeImage(image); }
+void DeleteGraphics(Gdiplus::GpGraphics* graphics) { gp::GdipDeleteGraphics(graphics); }
+using unique_gp_image = support::unique_handle<Gdiplus::GpImage*, DisposeImage>;
+using unique_gp_graphics = support::unique_handle<Gdiplus::GpGraphics*, DeleteGraphics>;
+
+// Images larger than this are refused before their pixels are asked for: a few
+// header bytes can claim gigabytes.
+constexpr std::uint64_t kLargestImagePixels = std::uint64_t{1} << 25;
+constexpr std::size_t kLongestImagePath = 260;
+
+// True when the metafile draws a bitmap (the record GDI+ or GDI made for the image).
+bool DrawsBitmap(std::span<const std::uint8_t> metafile) {
+    std::size_t offset = 0;
+    while (metafile.size() - offset >= emf::kRecordHeadSize) {
+        const auto type = support::ByteReader::load_le<std::uint32_t>(metafile.data() + offset);
+        const auto size = support::ByteReader::load_le<std::uint32_t>(metafile.data() + offset + 4);
+        if (size < emf::kRecordHeadSize || size > metafile.size() - offset) return false;
+        if (type == 76 || type == 77 || type == 80 || type == 81) return true;  // bit-block and DIB records
+        offset += size;
+    }
+    return false;
+}
+
+// The image as GDI+ records it into a metafile of its own.
+std::optional<std::vector<std::uint8_t>> RecordWithGdiplus(Gdiplus::GpImage* image, HDC reference, UINT width,
+                                                           UINT height) {
+    Gdiplus::GpMetafile* recording = nullptr;
+    if (gp::GdipRecordMetafile(reference, Gdiplus::EmfTypeEmfOnly, nullptr, Gdiplus::MetafileFrameUnitGdi, nullptr,
+                               &recording) != Gdiplus::Ok)
+        return std::nullopt;
+    unique_gp_image metafile(recording);
+    {
+        Gdiplus::GpGraphics* raw = nullptr;
+        if (gp::GdipGetImageGraphicsContext(metafile.get(), &raw) != Gdiplus::Ok) return std::nullopt;
+        unique_gp_graphics graphics(raw);
+        if (gp::GdipDrawImageRectI(graphics.get(), image, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) !=
+            Gdiplus::Ok)
+            return std::nullopt;
+    }  // the recording ends with its graphics
+    HENHMETAFILE handle = nullptr;
+    if (gp::GdipGetHemfFromMetafile(static_cast<Gdiplus::GpMetafile*>(metafile.get()), &handle) != Gdiplus::Ok)
+        return std::nullopt;
+    support::unique_henhmetafile taken(handle);
+    return EnhancedMetafileBytes(taken.get());
+}
+
+// The decoded pixels drawn with GDI (StretchDIBits at the image's size): what
+// the recording gives where GDI+ cannot record into an EMF-only metafile.
+std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, HDC reference, UINT width,
+                                                       UINT height) {
+    Gdiplus::Rect whole(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data{};
+    auto* bitmap = static_cast<Gdiplus::GpBitmap*>(image);
+    if (gp::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return std::nullopt;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (UINT row = 0; row < height; ++row)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(row) * width * 4,
+                    static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(row) * data.Stride,
+                    static_cast<std::size_t>(width) * 4);
+    gp::GdipBitmapUnlockBits(bitmap, &data);
+    // StretchDIBits copies colours and drops alpha: transparent parts are laid
+    // over white, as the image shows on a page.
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        const unsigned alpha = pixels[at + 3];
+        for (std::size_t c = 0; c < 3; ++c)
+            pixels[at + c] = static_cast<std::uint8_t>((pixels[at + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        pixels[at + 3] = 0;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first, as GDI+ gave them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = CreateEnhMetaFileA(reference, nullptr, nullptr, nullptr);
+    if (!dc) return std::nullopt;
+    const int drawn = StretchDIBits(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), 0, 0,
+                                    static_cast<int>(width), static_cast<int>(height), pixels.data(), &info,
+                                    DIB_RGB_COLORS, SRCCOPY);
+    support::unique_henhmetafile metafile(CloseEnhMetaFile(dc));
+    if (drawn == 0 || !metafile) return std::nullopt;
+    return EnhancedMetafileBytes(metafile.get());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> EnhancedMetafileBytes(HENHMETAFILE metafile) {
+    const UINT size = metafile ? GetEnhMetaFileBits(metafile, 0, nullptr) : 0;
+    if (size == 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(size);
+    if (GetEnhMetaFileBits(metafile, size, bytes.data()) != size) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::size_t limit) {
+    QuietErrorMode quiet;
+    support::unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) > limit) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // no room for it in this process
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
+            return std::nullopt;
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ConvertWindowsMetafile(std::span<const std::uint8_t> file) {
+    const std::optional<WindowsMetafileBits> bits = PrepareWindowsMetafile(file);
+    if (!bits) return std::nullopt;
+    METAFILEPICT picture{};
+    if (bits->picture) {
+        picture.mm = bits->picture->mapping_mode;
+        picture.xExt = bits->picture->width;
+        picture.yExt = bits->picture->height;
+    }
+    support::window_dc screen(nullptr);
+    support::unique_henhmetafile metafile(SetWinMetaFileBits(static_cast<UINT>(bits->bytes.size()), bits->bytes.data(),
+                                                             screen.get(), bits->picture ? &picture : nullptr));
+    return EnhancedMetafileBytes(metafile.get());
+}
+
+std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
+    const std::wstring wide = support::ansi_to_wide(path);
+    if (wide.empty() || wide.size() >= kLongestImagePath) return std::nullopt;
+    Gdiplus::GpImage* raw = nullptr;
+    if (gp::GdipLoadImageFromFile(wide.c_str(), &raw) != Gdiplus::Ok) return std::nullopt;
+    unique_gp_image image(raw);
+    UINT width = 0, height = 0;
+    if (gp::GdipGetImageWidth(image.get(), &width) != Gdiplus::Ok ||
+        gp::GdipGetImageHeight(image.get(), &height) != Gdiplus::Ok || width == 0 || height == 0 ||
+        static_cast<std::uint64_t>(width) * height > kLargestImagePixels)
+        return std::nullopt;
+    ReferenceDevice reference;
+    std::optional<std::vector<std::uint8_t>> recorded = RecordWithGdiplus(image.get(), reference.get(), width, height);
+    if (recorded && DrawsBitmap(*recorded)) return recorded;
+    return RecordWithGdi(image.get(), reference.get(), width, height);
+}
+
+}  // namespace tessik
