@@ -304,12 +304,21 @@ private:
             if ((converted = OpaqueLevel(level))) level = LevelView(*converted);
         }
 
+        const auto sx = static_cast<REAL>(source.x - 0.5), sy = static_cast<REAL>(source.y - 0.5);
+        const auto sw = static_cast<REAL>(source.width), sh = static_cast<REAL>(source.height);
+        const raster::DrawRect destination{static_cast<REAL>(box.left), static_cast<REAL>(box.top),
+                                           static_cast<REAL>(box.width), static_cast<REAL>(box.height)};
+        // A one-to-one copy gives the same pixels in every mode; Wine's GDI+
+        // takes several times longer over a view in its filtered ones.
+        const InterpolationMode used =
+            upright && raster::IsPixelCopy(destination, {sx, sy, sw, sh}) ? InterpolationModeNearestNeighbor : interpolation;
+
         ViewPicture* picture = keep ? NewViewPicture(key, area) : nullptr;
-        unique_gp_graphics graphics = Graphics(picture ? picture->dc() : dc_, interpolation, true);
+        unique_gp_graphics graphics = Graphics(picture ? picture->dc() : dc_, used, true);
         if (!graphics && picture) {
             DropViewPicture(picture);
             picture = nullptr;
-            graphics = Graphics(dc_, interpolation, true);
+            graphics = Graphics(dc_, used, true);
         }
         if (!graphics) return RTNORM;
         unique_gp_path clip_path;
@@ -320,13 +329,10 @@ private:
         }
         unique_gp_attributes attributes = AttributesFor(entity_.brightness, entity_.contrast, entity_.fade);
 
-        const auto sx = static_cast<REAL>(source.x - 0.5), sy = static_cast<REAL>(source.y - 0.5);
-        const auto sw = static_cast<REAL>(source.width), sh = static_cast<REAL>(source.height);
         GpStatus status;
         if (upright) {
-            status = gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, static_cast<REAL>(box.left),
-                                                 static_cast<REAL>(box.top), static_cast<REAL>(box.width),
-                                                 static_cast<REAL>(box.height), sx, sy, sw, sh, UnitPixel,
+            status = gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, destination.x, destination.y,
+                                                 destination.width, destination.height, sx, sy, sw, sh, UnitPixel,
                                                  attributes.get(), nullptr, nullptr);
         } else {
             const PointF points[3] = {ToPointF(corners.top_left), ToPointF(corners.top_right),

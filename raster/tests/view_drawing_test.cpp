@@ -406,6 +406,28 @@ protected:
     static inline int now_ = 0;
 };
 
+// One image pixel to one view pixel, whole pixels apart: the view shows the
+// image's own pixels, however the drawing interpolates (and it picks the
+// cheapest interpolation for such a copy). Rows are counted from the top on
+// both sides; the image's top-left pixel lands on view pixel (50, 75).
+TEST_F(StoreDrawingTest, OneToOneShowsTheImagePixelsExactly) {
+    auto colour = [](std::uint32_t x, std::uint32_t y) { return (x * 2654435761u ^ y * 40503u * 977u) & 0xFFFFFF; };
+    const std::string noise = folder_.file("noise.bmp");
+    raster_testing::WriteBmp24(noise, 100, 50, colour);
+    ImageSpec spec{noise, 100, 50};
+    auto entity = MakeImage(spec);
+    palumen::ImageRecord* image = palumen::OpenImage(noise.c_str());
+    for (bool kept : {false, true}) {
+        palumen::g_view_pictures = kept;
+        const auto pixels = Draw(entity, image);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < 50; ++y)
+            for (std::uint32_t x = 0; x < 100; ++x) wrong += At(pixels, 50 + int(x), 75 + int(y)) != colour(x, y);
+        EXPECT_EQ(wrong, 0) << "kept pictures " << kept;
+    }
+    palumen::g_view_pictures = true;
+}
+
 // A redraw of an unchanged view shows the picture kept from the last draw;
 // it must be the picture a drawing straight into the view gives, for every
 // kind of drawing, and a view that changed must not be shown a kept one.
