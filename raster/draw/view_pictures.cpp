@@ -1,6 +1,7 @@
 #include "raster/draw/view_pictures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -46,6 +47,14 @@ ViewPicture::~ViewPicture() {
     if (old_) SelectObject(dc_.get(), old_);
 }
 
+bool ViewPicture::Reuse(const PictureKey& key, int width, int height) {
+    if (!bits_ || width != width_ || height != height_) return false;
+    GdiFlush();
+    std::memset(bits_, 0, bytes());
+    key_ = key;
+    return true;
+}
+
 bool ViewPicture::Show(HDC target, const RECT& area) const {
     GdiFlush();
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -76,7 +85,13 @@ const ViewPicture* FindViewPicture(const PictureKey& key) {
 ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area) {
     // The store forgets pictures when it goes: no picture outlives the images.
     g_store_destroyed = ForgetViewPictures;
-    if (g_pictures.size() >= kPicturesKept) g_pictures.erase(g_pictures.begin());
+    if (g_pictures.size() >= kPicturesKept) {
+        if (g_pictures.front()->Reuse(key, area.right, area.bottom)) {
+            Touch(0);
+            return g_pictures.back().get();
+        }
+        g_pictures.erase(g_pictures.begin());
+    }
     auto picture = std::unique_ptr<ViewPicture>(new (std::nothrow) ViewPicture(key, area.right, area.bottom));
     if (!picture || !picture->ok()) return nullptr;
     g_pictures.push_back(std::move(picture));

@@ -45,6 +45,10 @@ public:
     HDC dc() const { return dc_.get(); }
     const PictureKey& key() const { return key_; }
     std::size_t bytes() const { return std::size_t(width_) * height_ * 4; }
+    // Takes a new key and is transparent again when it has the size asked
+    // for: a picture made anew each time costs a new section (and Wine's page
+    // faults on it) for every changed view.
+    bool Reuse(const PictureKey& key, int width, int height);
     // Blends the area (view pixels) onto `target` source-over.
     bool Show(HDC target, const RECT& area) const;
 
