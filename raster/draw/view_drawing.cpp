@@ -309,9 +309,12 @@ private:
         const raster::DrawRect destination{static_cast<REAL>(box.left), static_cast<REAL>(box.top),
                                            static_cast<REAL>(box.width), static_cast<REAL>(box.height)};
         // A one-to-one copy gives the same pixels in every mode; Wine's GDI+
-        // takes several times longer over a view in its filtered ones.
-        const InterpolationMode used =
-            upright && raster::IsPixelCopy(destination, {sx, sy, sw, sh}) ? InterpolationModeNearestNeighbor : interpolation;
+        // takes several times longer over a view in its filtered ones. Only
+        // in pixel units: other page units scale to the device.
+        const bool pixel_units = ReadField<std::int32_t>(record_, layout::kPixelUnit) != 0;
+        const InterpolationMode used = pixel_units && upright && raster::IsPixelCopy(destination, {sx, sy, sw, sh})
+                                           ? InterpolationModeNearestNeighbor
+                                           : interpolation;
 
         ViewPicture* picture = keep ? NewViewPicture(key, area) : nullptr;
         unique_gp_graphics graphics = Graphics(picture ? picture->dc() : dc_, used, true);
