@@ -2,8 +2,9 @@
 // view of the scriptable host (this program is the host) by the drawing
 // code of Palumen, for a large 1-bit scan and a large colour photograph,
 // at fit-to-view, 1:1 and 32x zoom and over 20 pans. Prints draws a
-// second, levels built a draw, pixels fetched and the memory the process
-// holds after each step.
+// second (wall clock and this thread's CPU time), levels built a draw,
+// pixels fetched, the memory the process holds after each step and the part
+// of it in pictures kept for redrawing.
 //   raster_draw_bench.exe [FOLDER]   (the images are written there once)
 #include <windows.h>
 #include <objidl.h>
@@ -18,6 +19,7 @@
 
 #include "host/host_control.h"
 #include "raster/draw/view_drawing.h"
+#include "raster/draw/view_pictures.h"
 #include "raster/store/image_store.h"
 #include "support/win/text_encoding.h"
 #include "support/win/unique_handle.h"
@@ -125,25 +127,39 @@ struct Row {
     double levels_each;
     double megapixels_fetched_each;
     double megabytes_held;
+    double cpu_milliseconds_each;
+    double picture_megabytes;
 };
 
+// User and kernel time of this thread: on a shared, busy machine it moves
+// far less than the wall clock.
+double ThreadCpuMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    auto ms = [](const FILETIME& t) { return ((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 1e4; };
+    return ms(kernel) + ms(user);
+}
+
 void Print(const Row& r) {
-    std::printf("  %-28s %4d draws  %9.2f ms/draw  %7.1f draws/s  %5.2f levels/draw  %8.3f Mpx fetched/draw  %7.1f MB held\n",
-                r.what, r.draws, r.milliseconds_each, r.milliseconds_each > 0 ? 1000 / r.milliseconds_each : 0, r.levels_each,
-                r.megapixels_fetched_each, r.megabytes_held);
+    std::printf("  %-28s %4d draws  %9.2f ms/draw  %7.1f draws/s  %8.2f cpu ms/draw  %5.2f levels/draw  %8.3f Mpx fetched/draw  %7.1f MB held  %5.1f MB in pictures\n",
+                r.what, r.draws, r.milliseconds_each, r.milliseconds_each > 0 ? 1000 / r.milliseconds_each : 0,
+                r.cpu_milliseconds_each, r.levels_each, r.megapixels_fetched_each, r.megabytes_held, r.picture_megabytes);
 }
 
 template <typename Setup>
 Row Measure(const char* what, int draws, View& view, host::EntityName entity, palumen::ImageRecord* image, Setup setup) {
     const std::uint64_t levels = palumen::g_levels_built, fetched = palumen::g_pixels_fetched;
     const auto start = Clock::now();
+    const double cpu_start = ThreadCpuMilliseconds();
     for (int i = 0; i < draws; ++i) {
         setup(i);
         view.Draw(entity, image);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = ThreadCpuMilliseconds() - cpu_start;
     return {what, draws, ms / draws, double(palumen::g_levels_built - levels) / draws,
-            double(palumen::g_pixels_fetched - fetched) / draws / 1e6, MegabytesHeld()};
+            double(palumen::g_pixels_fetched - fetched) / draws / 1e6, MegabytesHeld(), cpu / draws,
+            palumen::ViewPictureBytes() / 1048576.0};
 }
 
 void Run(const char* title, const std::string& path, std::uint32_t width, std::uint32_t height) {

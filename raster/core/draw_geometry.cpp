@@ -235,6 +235,13 @@ bool IsUpright(const ProjectedCorners& c, const DeviceBox& box) {
            near(c.bottom_left.y, bottom) && near(c.bottom_right.x, right) && near(c.bottom_right.y, bottom);
 }
 
+bool IsPixelCopy(const DrawRect& d, const DrawRect& s) {
+    // Differences of two floats are exact in double.
+    auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+    return d.width > 0 && d.height > 0 && d.width == s.width && d.height == s.height &&
+           whole(double(d.x) - double(s.x)) && whole(double(d.y) - double(s.y));
+}
+
 ColourAdjustment AdjustmentFor(int brightness, int contrast, int fade) {
     brightness = std::clamp(brightness, 0, 100);
     contrast = std::clamp(contrast, 0, 100);

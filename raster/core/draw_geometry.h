@@ -104,6 +104,16 @@ std::optional<RefitSize> RefitFor(const SourceRect& source, std::uint32_t bitmap
 // box to within 0.00001: draw with a destination rectangle, not points.
 bool IsUpright(const ProjectedCorners& corners, const DeviceBox& box);
 
+// The upright drawing of a source rectangle (x, y, width, height, in the
+// single precision GDI+ is handed) onto a destination rectangle maps view
+// pixels onto level pixels one to one, shifted by whole pixels: every
+// interpolation then reads pixel centres only and gives the level's pixels,
+// so the cheapest one draws the same picture.
+struct DrawRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+bool IsPixelCopy(const DrawRect& destination, const DrawRect& source);
+
 // Brightness, contrast and fade (each clamped to 0..100) as a 5 x 5 colour
 // matrix (rows: red, green, blue, alpha, offset) and a gamma value.
 struct ColourAdjustment {

@@ -6,6 +6,7 @@
 #include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/gdiplus_drawing.h"
+#include "raster/draw/view_pictures.h"
 #include "raster/sds/result_lists.h"
 #include "raster/store/image_store.h"
 
@@ -161,9 +162,11 @@ private:
     // drawn area, and under a turned image some GDI+ versions copy the
     // empty corners of the bounding box too; pixels drawn without
     // transparency are made opaque first, so both give the same picture.
-    unique_gp_graphics Graphics(InterpolationMode interpolation, bool blend) {
+    unique_gp_graphics Graphics(InterpolationMode interpolation, bool blend) { return Graphics(dc_, interpolation, blend); }
+
+    unique_gp_graphics Graphics(HDC dc, InterpolationMode interpolation, bool blend) {
         unique_gp_graphics graphics;
-        if (gdip::GdipCreateFromHDC(dc_, graphics.put()) != Ok) return {};
+        if (gdip::GdipCreateFromHDC(dc, graphics.put()) != Ok) return {};
         gdip::GdipSetInterpolationMode(graphics.get(), interpolation);
         if (ReadField<std::int32_t>(record_, layout::kPixelUnit) != 0) gdip::GdipSetPageUnit(graphics.get(), UnitPixel);
         if (blend) {
@@ -247,6 +250,31 @@ private:
         raster::SourceRect source = raster::SourceOf(visible, height_, 1.0);
         source.x *= scale_x, source.width *= scale_x, source.y *= scale_y, source.height *= scale_y;
 
+        const raster::DeviceBox box = raster::BoundingBox(corners);
+        const bool upright = raster::IsUpright(corners, box);
+        const InterpolationMode interpolation = InterpolationOfDrawing();
+        const raster::TwoColours colours{ReadField<std::uint32_t>(record_, layout::kInkColour),
+                                         ReadField<std::uint32_t>(record_, layout::kBackgroundColour), transparent};
+
+        // Everything below is decided by these: an unchanged view shows the
+        // picture drawn last time.
+        RECT area{};
+        const bool keep = g_view_pictures && PictureArea(dc_, area);
+        PictureKey key;
+        if (keep) {
+            key.Add(image_.id()), key.Add(image_.content_serial());
+            key.Add(level_bitmap), key.Add(selected.descriptor), key.Add(selected.width), key.Add(selected.height);
+            key.Add(selected.mono), key.Add(source), key.Add(screen), key.Add(mode_), key.Add(colours.ink);
+            key.Add(colours.background), key.Add(transparent), key.Add(interpolation), key.Add(entity_.brightness);
+            key.Add(entity_.contrast), key.Add(entity_.fade), key.Add(upright), key.Add(box), key.Add(corners);
+            key.Add(clip_.kind), key.Add(ReadField<std::int32_t>(record_, layout::kPixelUnit)), key.Add(area);
+            key.AddBytes(clip_polygon_.data(), clip_polygon_.size() * sizeof(PointF));
+            if (const ViewPicture* kept = FindViewPicture(key)) {
+                kept->Show(dc_, area);
+                return RTNORM;
+            }
+        }
+
         LevelView level(level_bitmap, selected.descriptor);
         std::optional<TemporaryLevel> cropped, refitted, converted;
         if (auto crop = raster::CropFor(source, selected.width, selected.height)) {
@@ -270,15 +298,31 @@ private:
         }
         const PixelFormat format = level.Format();
         if (format == PixelFormat16bppGrayScale || format == PixelFormat1bppIndexed) {
-            raster::TwoColours colours{ReadField<std::uint32_t>(record_, layout::kInkColour),
-                                       ReadField<std::uint32_t>(record_, layout::kBackgroundColour), transparent};
             if (!(converted = TwoColourLevel(level, colours))) return RTNORM;
             level = LevelView(*converted);
         } else if (!transparent) {
             if ((converted = OpaqueLevel(level))) level = LevelView(*converted);
         }
 
-        unique_gp_graphics graphics = Graphics(InterpolationOfDrawing(), true);
+        const auto sx = static_cast<REAL>(source.x - 0.5), sy = static_cast<REAL>(source.y - 0.5);
+        const auto sw = static_cast<REAL>(source.width), sh = static_cast<REAL>(source.height);
+        const raster::DrawRect destination{static_cast<REAL>(box.left), static_cast<REAL>(box.top),
+                                           static_cast<REAL>(box.width), static_cast<REAL>(box.height)};
+        // A one-to-one copy gives the same pixels in every mode; Wine's GDI+
+        // takes several times longer over a view in its filtered ones. Only
+        // in pixel units: other page units scale to the device.
+        const bool pixel_units = ReadField<std::int32_t>(record_, layout::kPixelUnit) != 0;
+        const InterpolationMode used = pixel_units && upright && raster::IsPixelCopy(destination, {sx, sy, sw, sh})
+                                           ? InterpolationModeNearestNeighbor
+                                           : interpolation;
+
+        ViewPicture* picture = keep ? NewViewPicture(key, area) : nullptr;
+        unique_gp_graphics graphics = Graphics(picture ? picture->dc() : dc_, used, true);
+        if (!graphics && picture) {
+            DropViewPicture(picture);
+            picture = nullptr;
+            graphics = Graphics(dc_, used, true);
+        }
         if (!graphics) return RTNORM;
         unique_gp_path clip_path;
         if (clip_.kind == raster::ClipKind::polygon && clip_polygon_.size() > 2 &&
@@ -288,19 +332,22 @@ private:
         }
         unique_gp_attributes attributes = AttributesFor(entity_.brightness, entity_.contrast, entity_.fade);
 
-        const auto sx = static_cast<REAL>(source.x - 0.5), sy = static_cast<REAL>(source.y - 0.5);
-        const auto sw = static_cast<REAL>(source.width), sh = static_cast<REAL>(source.height);
-        const raster::DeviceBox box = raster::BoundingBox(corners);
-        if (raster::IsUpright(corners, box)) {
-            gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, static_cast<REAL>(box.left),
-                                        static_cast<REAL>(box.top), static_cast<REAL>(box.width),
-                                        static_cast<REAL>(box.height), sx, sy, sw, sh, UnitPixel, attributes.get(),
-                                        nullptr, nullptr);
+        GpStatus status;
+        if (upright) {
+            status = gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, destination.x, destination.y,
+                                                 destination.width, destination.height, sx, sy, sw, sh, UnitPixel,
+                                                 attributes.get(), nullptr, nullptr);
         } else {
             const PointF points[3] = {ToPointF(corners.top_left), ToPointF(corners.top_right),
                                       ToPointF(corners.bottom_left)};
-            gdip::GdipDrawImagePointsRect(graphics.get(), level.bitmap, points, 3, sx, sy, sw, sh, UnitPixel,
-                                          attributes.get(), nullptr, nullptr);
+            status = gdip::GdipDrawImagePointsRect(graphics.get(), level.bitmap, points, 3, sx, sy, sw, sh, UnitPixel,
+                                                   attributes.get(), nullptr, nullptr);
+        }
+        graphics.reset();
+        if (picture) {
+            // A drawing that failed is not kept: the next one tries again.
+            picture->Show(dc_, area);
+            if (status != Ok) DropViewPicture(picture);
         }
         return RTNORM;
     }

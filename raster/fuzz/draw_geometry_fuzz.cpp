@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const raster::DeviceBox box = raster::BoundingBox(*corners);
             sum += raster::IsUpright(*corners, box) + screen.width + box.left;
             raster::SourceRect source = raster::SourceOf(*visible, height, 0.25);
+            sum += raster::IsPixelCopy({float(box.left), float(box.top), float(box.width), float(box.height)},
+                                       {float(source.x - 0.5), float(source.y - 0.5), float(source.width),
+                                        float(source.height)});
             if (auto crop = raster::CropFor(source, width / 4 + 1, height / 4 + 1)) sum += crop->x + crop->width;
             if (auto refit = raster::RefitFor(source, width / 4 + 1, height / 4 + 1, screen, type & 1))
                 sum += refit->width + refit->height;

@@ -46,6 +46,11 @@ std::uint32_t ImageRecord::LevelHeight(int slot) const {
     return h;
 }
 
+ImageRecord::ImageRecord(std::string path) : path_(std::move(path)) {
+    static std::uint64_t last_id = 0;  // records are made under the store's lock
+    id_ = ++last_id;
+}
+
 void ImageRecord::Stamp(int slot) { levels_[slot].last_use = g_level_clock(); }
 
 void ImageRecord::FreeSlot(int slot) {
@@ -79,6 +84,7 @@ bool ImageRecord::LoadFullImage(bool flush) {
     height_ = h;
     levels_[0].bitmap = std::move(bitmap);
     levels_[0].descriptor.reset();
+    ++content_serial_;
     Stamp(0);
     return true;
 }
@@ -107,6 +113,7 @@ void ImageRecord::BuildPermanentPreview() {
     if (!preview) return;
     levels_[1].bitmap = std::move(preview);
     levels_[1].descriptor = std::move(descriptor);
+    ++content_serial_;
     Stamp(1);
     level_count_ = 2;
 }
@@ -247,6 +254,7 @@ Gdiplus::GpBitmap* ImageRecord::SelectLevel(double requested_width, double reque
     Level& fresh = levels_[kLevelSlots - 1];
     fresh.bitmap = std::move(built);
     fresh.descriptor = std::move(descriptor);
+    ++content_serial_;
     return UseLevel(kLevelSlots - 1, selected);
 }
 

@@ -34,7 +34,7 @@ struct SelectedLevel {
 
 class ImageRecord {
 public:
-    explicit ImageRecord(std::string path) : path_(std::move(path)) {}
+    explicit ImageRecord(std::string path);
 
     // Decodes the file into slot 0 unless it is there; false when the file's
     // status cannot be read. With `flush`, every other record's full image is
@@ -69,6 +69,12 @@ public:
     std::uint32_t LevelHeight(int slot) const;
     bool HasLevel(int slot) const;
 
+    // Never the same for two records of a run, unlike their addresses.
+    std::uint64_t id() const { return id_; }
+    // Changes whenever a slot gets pixels it did not have (a decode, a
+    // level built); what is drawn from the levels may be kept until then.
+    std::uint64_t content_serial() const { return content_serial_; }
+
     int reference_count = 1;
     bool release_pending = false;
     // Set while drawing writes the real size into an entity, so that a
@@ -90,6 +96,8 @@ private:
     std::uint32_t width_ = 0, height_ = 0;
     Gdiplus::PixelFormat pixel_format_ = 0;
     bool aging_mark_ = false;
+    std::uint64_t id_;
+    std::uint64_t content_serial_ = 0;
 };
 
 }  // namespace palumen

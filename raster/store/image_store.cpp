@@ -36,11 +36,18 @@ RecordList::iterator Locate(const void* handle) {
     return std::find_if(g_store->begin(), g_store->end(), [&](const auto& r) { return r.get() == handle; });
 }
 
+void DestroyStore() {
+    g_store.reset();
+    if (g_store_destroyed) g_store_destroyed();
+}
+
 void DestroyIfEmpty() {
-    if (g_store && g_store->empty()) g_store.reset();
+    if (g_store && g_store->empty()) DestroyStore();
 }
 
 }  // namespace
+
+void (*g_store_destroyed)() = nullptr;
 
 StoreLock::StoreLock() { EnterCriticalSection(&g_section.section); }
 StoreLock::~StoreLock() { LeaveCriticalSection(&g_section.section); }
@@ -106,7 +113,7 @@ void PurgeReleased() {
 
 void FreeAllImages() {
     StoreLock lock;
-    g_store.reset();
+    DestroyStore();
 }
 
 ImageRecord* FindImage(const void* handle) {

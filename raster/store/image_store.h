@@ -34,6 +34,10 @@ void DropEveryFullImage();
 // SelectLevel under the store's lock.
 Gdiplus::GpBitmap* SelectLevel(ImageRecord& record, double requested_width, double requested_height,
                                SelectedLevel& selected);
+// Called when the store is destroyed (its last record went): drawing
+// forgets what it kept of the records.
+extern void (*g_store_destroyed)();
+
 // Records in the store (0 when there is no store).
 std::size_t OpenImageCount();
 

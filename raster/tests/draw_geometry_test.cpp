@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace raster {
 namespace {
@@ -190,6 +191,29 @@ TEST(raster_draw_geometry, UprightOrParallelogram) {
         {"sheared", {{10, 20}, {110, 20}, {15, 70}, {115, 70}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsUpright(c.corners, BoundingBox(c.corners)), c.upright) << c.what;
+}
+
+TEST(DrawGeometry, PixelCopyNeedsEqualSizesAndAWholePixelShift) {
+    struct Case {
+        const char* what;
+        DrawRect destination, source;
+        bool copy;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"same place", {0, 0, 100, 50}, {0, 0, 100, 50}, true},
+        {"fractions, whole shift", {-1.148438f, -1.23332f, 1282.372f, 1026.4286f}, {6.851562f, -0.23332f, 1282.372f, 1026.4286f}, true},
+        {"half a pixel across", {0.5f, 0, 100, 50}, {0, 0, 100, 50}, false},
+        {"a little down", {0, 0.001f, 100, 50}, {0, 0, 100, 50}, false},
+        {"one pixel wider", {0, 0, 101, 50}, {0, 0, 100, 50}, false},
+        {"enlarged", {0, 0, 200, 100}, {0, 0, 100, 50}, false},
+        {"a float's step shorter", {0, 0, 100, std::nextafter(50.0f, 0.0f)}, {0, 0, 100, 50}, false},
+        {"empty", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+        {"mirrored", {100, 0, -100, 50}, {0, 0, -100, 50}, false},
+        {"not a number", {nan, 0, 100, 50}, {0, 0, 100, 50}, false},
+        {"infinite", {inf, 0, 100, 50}, {inf, 0, 100, 50}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPixelCopy(c.destination, c.source), c.copy) << c.what;
 }
 
 TEST(raster_draw_geometry, ColourAdjustment) {

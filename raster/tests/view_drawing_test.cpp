@@ -16,6 +16,7 @@
 #include "host/view_picture.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/view_drawing.h"
+#include "raster/draw/view_pictures.h"
 #include "raster/store/image_store.h"
 #include "raster/tests/palumen_in_host.h"
 #include "support/win/unique_handle.h"
@@ -371,7 +372,8 @@ protected:
         palumen::g_level_clock = Now;
         now_ = 100000;
     }
-    std::vector<std::uint32_t> Draw(host::EntityName entity, palumen::ImageRecord* image, int size = kViewSize) {
+    std::vector<std::uint32_t> Draw(host::EntityName entity, palumen::ImageRecord* image, int size = kViewSize,
+                                    std::uint32_t fill = kWhite) {
         support::unique_hdc dc(CreateCompatibleDC(nullptr));
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32};
@@ -379,7 +381,8 @@ protected:
         support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
         RECT all{0, 0, size, size};
-        FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        support::unique_hbrush brush(CreateSolidBrush(RGB(fill >> 16, (fill >> 8) & 0xFF, fill & 0xFF)));
+        FillRect(dc.get(), &all, brush.get());
         unsigned char record[raster::draw_record::kSize] = {};
         const std::int32_t name[2] = {entity.id, entity.kind};
         const HDC handle_of_dc = dc.get();
@@ -402,6 +405,85 @@ protected:
     }
     static inline int now_ = 0;
 };
+
+// One image pixel to one view pixel, whole pixels apart: the view shows the
+// image's own pixels, however the drawing interpolates (and it picks the
+// cheapest interpolation for such a copy). Rows are counted from the top on
+// both sides; the image's top-left pixel lands on view pixel (50, 75).
+TEST_F(StoreDrawingTest, OneToOneShowsTheImagePixelsExactly) {
+    auto colour = [](std::uint32_t x, std::uint32_t y) { return (x * 2654435761u ^ y * 40503u * 977u) & 0xFFFFFF; };
+    const std::string noise = folder_.file("noise.bmp");
+    raster_testing::WriteBmp24(noise, 100, 50, colour);
+    ImageSpec spec{noise, 100, 50};
+    auto entity = MakeImage(spec);
+    palumen::ImageRecord* image = palumen::OpenImage(noise.c_str());
+    for (bool kept : {false, true}) {
+        palumen::g_view_pictures = kept;
+        const auto pixels = Draw(entity, image);
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < 50; ++y)
+            for (std::uint32_t x = 0; x < 100; ++x) wrong += At(pixels, 50 + int(x), 75 + int(y)) != colour(x, y);
+        EXPECT_EQ(wrong, 0) << "kept pictures " << kept;
+    }
+    palumen::g_view_pictures = true;
+}
+
+// A redraw of an unchanged view shows the picture kept from the last draw;
+// it must be the picture a drawing straight into the view gives, for every
+// kind of drawing, and a view that changed must not be shown a kept one.
+TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
+    const std::string scan = folder_.file("cross-scan.bmp");
+    raster_testing::WriteBmp1(scan, 100, 50, [](std::uint32_t x, std::uint32_t y) { return x % 25 != 3 && y != 25; });
+    const std::string stripes = folder_.file("stripes.bmp");
+    raster_testing::WriteBmp24(stripes, 300, 200, [](std::uint32_t x, std::uint32_t y) {
+        return (x / 3 + y / 5) % 2 ? 0x2050E0u : 0xF0A010u;
+    });
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    struct Case {
+        const char* what;
+        ImageSpec spec;
+    };
+    std::vector<Case> cases = {
+        {"upright, enlarged", {halves_, 100, 50, {-60.3, -31.2, 0}, {1.21, 0, 0}, {0, 1.21, 0}}},
+        {"upright, reduced", {stripes, 300, 200, {-70.2, -50.6, 0}, {0.47, 0, 0}, {0, 0.47, 0}}},
+        {"turned", {stripes, 300, 200, {-40, -80, 0}, {0.5 * c, 0.5 * s, 0}, {-0.5 * s, 0.5 * c, 0}}},
+        {"polygon clip", {stripes, 300, 200, {-75, -50, 0}, {0.5, 0, 0}, {0, 0.5, 0}, 7, 1, 50, 50, 0, 2,
+                          {{10, 10, 0}, {290, 40, 0}, {150, 190, 0}, {10, 10, 0}}}},
+        {"brightness, contrast, fade", {stripes, 300, 200, {-75, -50, 0}, {0.5, 0, 0}, {0, 0.5, 0}, 7, 0, 70, 35, 30}},
+        {"transparent scan", {scan, 100, 50, {-61.7, -30.1, 0}, {1.3, 0, 0}, {0, 1.3, 0}, 7 | 8}},
+        {"opaque scan, turned", {scan, 100, 50, {-50, -50, 0}, {c, s, 0}, {-s, c, 0}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        host::reset();
+        host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+        auto entity = MakeImage(test.spec);
+        palumen::ImageRecord* image = palumen::OpenImage(test.spec.path.c_str());
+        palumen::g_view_pictures = false;
+        const auto direct = Draw(entity, image, kViewSize, 0x30C060);
+        palumen::g_view_pictures = true;
+        const std::uint64_t levels = palumen::g_levels_built;
+        const auto first = Draw(entity, image, kViewSize, 0x30C060);
+        const std::uint64_t levels_first = palumen::g_levels_built - levels;
+        const auto again = Draw(entity, image, kViewSize, 0x30C060);
+        EXPECT_EQ(palumen::g_levels_built - levels, levels_first);  // nothing built for the redraw
+        EXPECT_TRUE(first == direct);
+        EXPECT_TRUE(again == direct);
+        EXPECT_NE(Count(direct, 0x30C060), kViewSize * kViewSize);  // something was drawn
+
+        // Panned by 7 pixels: drawn anew, as a direct drawing of that view.
+        host::set_view({{7, 3, 0}, double(kViewSize), kViewSize, kViewSize});
+        const auto panned = Draw(entity, image, kViewSize, 0x30C060);
+        palumen::g_view_pictures = false;
+        EXPECT_TRUE(panned == Draw(entity, image, kViewSize, 0x30C060));
+        EXPECT_FALSE(panned == direct);
+        palumen::g_view_pictures = true;
+        EXPECT_LE(palumen::ViewPictureCount(), 4u);
+        palumen::ReleaseImage(image, true);
+    }
+    palumen::FreeAllImages();
+    EXPECT_EQ(palumen::ViewPictureCount(), 0u);
+}
 
 TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
     // A 1-bit scan large enough for a permanent preview, shown at 600 pixels
