@@ -1,6 +1,7 @@
 #include "host/application_link.h"
 
 #include "host/drawing_database.h"
+#include "host/plugin_dialogs.h"
 #include "host_interface/sds.h"
 
 namespace host {
@@ -14,6 +15,8 @@ Application* g_last_loaded = nullptr;
 // a test run.
 constexpr DWORD kReplyTimeoutMs = 120000;
 constexpr DWORD kExitTimeoutMs = 10000;
+// How often the host looks at the application's dialogs while it waits.
+constexpr DWORD kDialogPollMs = 25;
 
 using EntryPoint = void(__cdecl*)();
 
@@ -107,7 +110,11 @@ bool Application::send(int request, int& reply) {
     request_ = request;
     SetEvent(to_application_.get());
     HANDLE waits[] = {to_host_.get(), thread_.get()};
-    DWORD outcome = wait_pumping(2, waits, kReplyTimeoutMs);
+    // The scripted user answers the dialogs the application shows meanwhile.
+    const DWORD start = GetTickCount();
+    DWORD outcome = WAIT_TIMEOUT;
+    while ((outcome = wait_pumping(2, waits, kDialogPollMs)) == WAIT_TIMEOUT && GetTickCount() - start < kReplyTimeoutMs)
+        answer_dialogs(thread_id_);
     if (outcome == WAIT_OBJECT_0) {
         reply = reply_;
         return true;

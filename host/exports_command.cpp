@@ -89,6 +89,26 @@ int host::run_host_command(const GroupList& values) {
 
 namespace {
 
+// A matrix in the current UCS (where sds_draggen's points are) as one in
+// world coordinates: U . M . U^-1, U taking UCS points to world points.
+void ucs_matrix_to_world(const sds_matrix ucs, sds_matrix world) {
+    const UcsSetup& frame = state().view.ucs();
+    const double c = std::cos(frame.angle), s = std::sin(frame.angle);
+    const Point& o = frame.origin;
+    const double to_world[4][4] = {{c, -s, 0, o[0]}, {s, c, 0, o[1]}, {0, 0, 1, o[2]}, {0, 0, 0, 1}};
+    const double to_ucs[4][4] = {
+        {c, s, 0, -(c * o[0] + s * o[1])}, {-s, c, 0, -(-s * o[0] + c * o[1])}, {0, 0, 1, -o[2]}, {0, 0, 0, 1}};
+    double half[4][4] = {};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            for (int col = 0; col < 4; ++col) half[r][col] += to_world[r][k] * ucs[k][col];
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col) {
+            world[r][col] = 0;
+            for (int k = 0; k < 4; ++k) world[r][col] += half[r][k] * to_ucs[k][col];
+        }
+}
+
 // Moves, scales and turns an INSERT; other entities have their points and
 // direction vectors transformed.
 void transform_entity(GroupList& groups, const sds_matrix matrix) {
@@ -216,11 +236,13 @@ int __cdecl sds_xformss(const long* set, sds_matrix matrix) {
     if (!set || !matrix || to_entity_name(set).kind != kSelectionNameKind) return RTERROR;
     auto it = state().selections.find(to_entity_name(set).id);
     if (it == state().selections.end()) return RTERROR;
+    sds_matrix world;
+    ucs_matrix_to_world(matrix, world);
     for (const EntityName& member : it->second) {
         const DrawingObject* object = state().drawing.find(member);
         if (!object) continue;  // erased since it was selected
         GroupList groups = object->groups;
-        transform_entity(groups, matrix);
+        transform_entity(groups, world);
         groups.insert(groups.begin(), Group{-1, member});
         state().drawing.modify(groups);
     }

@@ -8,6 +8,7 @@
 
 #include "host/group_list.h"
 #include "host/host_state.h"
+#include "host/plugin_dialogs.h"
 
 using namespace host;
 
@@ -39,7 +40,7 @@ int __cdecl sds_link(int reply) {
 
 int __cdecl sds_defun(const char* name, short index) {
     Application* application = Application::current();
-    if (!application || !name) return RTERROR;
+    if (!application || !name || function_definitions_refused()) return RTERROR;
     return application->define(name, index) ? RTNORM : RTERROR;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/host_memory.h"
 #include "host/host_state.h"
+#include "host/plugin_dialogs.h"
 
 namespace host {
 
@@ -19,6 +20,7 @@ void reset() {
     host.drag_points.clear();
     host.commands.clear();
     reset_memory();
+    reset_dialog_answers();
 }
 
 void set_variable(const std::string& name, GroupValue value) { state().variables.define(name, std::move(value)); }

@@ -11,6 +11,7 @@
 #include "host/application_link.h"
 #include "host/host_control.h"
 #include "host/host_state.h"
+#include "host/plugin_dialogs.h"
 #include "host/view_picture.h"
 
 namespace host {
@@ -41,6 +42,10 @@ public:
         // A script whose answers do not fit the prompts is a failed script.
         if (pending_input() > 0) fail(std::to_string(pending_input()) + " scripted inputs were never asked for");
         if (unanswered_prompts() > 0) fail(std::to_string(unanswered_prompts()) + " prompts found no scripted input");
+        if (pending_dialog_actions() > 0)
+            fail(std::to_string(pending_dialog_actions()) + " dialog answers found no dialog");
+        for (const std::string& fault : dialog_faults()) fail(fault);
+        for (const std::string& caption : unanswered_dialogs()) fail("dialog \"" + caption + "\" was not answered");
         write_file(options_.output_base + ".transcript.txt", transcript_text());
         write_file(options_.output_base + ".dump.txt", dump_drawing());
         return outcome_;
@@ -170,12 +175,44 @@ private:
             if (!need(2)) return;
             std::string error;
             if (!save_view_png(in_output_folder(w[1]), application_, error)) fail(error);
+        } else if (verb == "dialog") {
+            dialog(w);
+        } else if (verb == "refuse" && w.size() == 2 && w[1] == "defun") {
+            refuse_function_definitions(true);
         } else if (verb == "reset") {
             reset();
             transcript_position_ = 0;
         } else {
             fail("unknown command '" + verb + "'");
         }
+    }
+
+    // dialog CAPTION text ID TEXT | tree PATH | list NAME | open NAME | press ID | folder PATH | picture FILE
+    void dialog(const std::vector<std::string>& w) {
+        if (w.size() < 4) return fail("'dialog' needs a caption, an action and a value");
+        DialogAction action;
+        action.caption = w[1];
+        const std::string& what = w[2];
+        using Kind = DialogAction::Kind;
+        auto id = parse_number(w[3]);
+        if (what == "text" && id && w.size() > 4) {
+            action.kind = Kind::set_text;
+            action.control = static_cast<int>(*id);
+            action.text = w[4];
+        } else if (what == "press" && id) {
+            action.kind = Kind::press;
+            action.control = static_cast<int>(*id);
+        } else if (what == "tree" || what == "list" || what == "open" || what == "folder") {
+            action.kind = what == "tree" ? Kind::pick_tree : what == "list" ? Kind::pick_list
+                          : what == "open" ? Kind::open_list : Kind::choose_folder;
+            action.text = what == "folder" ? in_script_folder(w[3]) : w[3];
+        } else if (what == "picture") {
+            action.kind = Kind::picture;
+            action.text = in_output_folder(w[3]);
+        } else {
+            return fail("bad dialog action '" + what + "'");
+        }
+        queue_dialog_action(std::move(action));
     }
 
     // Calls an export directly with up to eight 32-bit words: numbers, null,
@@ -306,7 +343,9 @@ private:
             auto name = last_of_type(w[2]);
             auto code = parse_number(w[3]);
             if (!name || !code) return fail("no " + w[2]);
-            const Group* group = find_group(*groups(*name), static_cast<short>(*code));
+            // The list is kept while the group is read: a group of a temporary list would dangle.
+            const std::optional<GroupList> list = groups(*name);
+            const Group* group = list ? find_group(*list, static_cast<short>(*code)) : nullptr;
             if (!group) return fail(w[2] + " has no group " + w[3]);
             check_value(describe_value(group->value), w[4], w[2] + " group " + w[3]);
         } else if (what == "variable") {

@@ -85,6 +85,27 @@ bool draw_image(HDC dc, const DrawingObject& image, const Application& drawer) {
     return result == RTNORM;
 }
 
+// The host does not read the geometry of a block's drawing file: a block
+// reference shows as the unit square of its block, with a diagonal from the
+// base point, scaled and turned as the reference is.
+void draw_block_frame(HDC dc, const GroupList& groups, const Point& at) {
+    auto real = [&](short code, double fallback) {
+        const Group* group = find_group(groups, code);
+        return group && std::holds_alternative<double>(group->value) ? std::get<double>(group->value) : fallback;
+    };
+    const double x_scale = real(41, 1), y_scale = real(42, 1), rotation = real(50, 0);
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    auto corner = [&](double u, double v) {
+        return Point{at[0] + c * u * x_scale - s * v * y_scale, at[1] + s * u * x_scale + c * v * y_scale, at[2]};
+    };
+    const Point a = corner(0, 0), b = corner(1, 0), d = corner(1, 1), e = corner(0, 1);
+    line(dc, a, b);
+    line(dc, b, d);
+    line(dc, d, e);
+    line(dc, e, a);
+    line(dc, a, d);
+}
+
 void draw_drawing(HDC dc, const Application* drawer) {
     support::unique_hpen pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
     HGDIOBJ old_pen = SelectObject(dc, pen.get());
@@ -111,6 +132,7 @@ void draw_drawing(HDC dc, const Application* drawer) {
             line(dc, c, d);
             line(dc, d, a);
         } else {
+            if (kind == "INSERT") draw_block_frame(dc, object->groups, *at);
             // Block references and anything else: a cross at the insertion point.
             POINT p = to_pixel(*at);
             MoveToEx(dc, p.x - 4, p.y, nullptr);
@@ -155,6 +177,10 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
     GdiFlush();
     SelectObject(dc.get(), old_bitmap);
 
+    return save_bitmap_png(bitmap.get(), path, error);
+}
+
+bool save_bitmap_png(HBITMAP bitmap, const std::string& path, std::string& error) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) {
@@ -162,7 +188,7 @@ bool save_view_png(const std::string& path, const Application* drawer, std::stri
         return false;
     }
     Gdiplus::GpBitmap* picture = nullptr;
-    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap.get(), nullptr, &picture);
+    Gdiplus::Status status = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &picture);
     if (status == Gdiplus::Ok) {
         std::wstring wide = support::ansi_to_wide(path);
         status = Gdiplus::DllExports::GdipSaveImageToFile(picture, wide.c_str(), &kPngEncoder, nullptr);

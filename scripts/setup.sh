@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-apps imagemagick nasm
   googletest libbenchmark-dev libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev dpkg-dev
+  fonts-wqy-microhei
 )
 
 have_all_packages() {

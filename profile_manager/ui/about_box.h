@@ -1,12 +1,12 @@
 // The about box with its web link.
 #pragma once
 
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 #include "profile_manager/ui/hyperlink_static.h"
 
 namespace ostavel::ui {
 
-class AboutBox final : public Dialog {
+class AboutBox final : public support::Dialog {
 public:
     // `visited` is the main window's mark: shown by the link, updated by a click.
     explicit AboutBox(bool& visited) : visited_(visited) {}

@@ -1,6 +1,6 @@
 #include "profile_manager/ui/hyperlink_static.h"
 
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include <commctrl.h>
 
@@ -26,7 +26,7 @@ void HyperLinkStatic::Attach(HWND control, const std::string& address) {
     address_ = address;
     if (!control_) return;
     SetWindowLongPtrA(control_, GWL_STYLE, GetWindowLongPtrA(control_, GWL_STYLE) | SS_NOTIFY);
-    if (WindowText(control_).empty()) SetWindowTextA(control_, address_.c_str());
+    if (support::WindowText(control_).empty()) SetWindowTextA(control_, address_.c_str());
     LoadHandCursor();
 
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(control_, WM_GETFONT, 0, 0));
@@ -80,7 +80,7 @@ void HyperLinkStatic::FitToText() {
     RECT rect;
     GetWindowRect(control_, &rect);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    std::string text = WindowText(control_);
+    std::string text = support::WindowText(control_);
     SIZE extent{};
     {
         support::window_dc dc(control_);
@@ -124,7 +124,7 @@ void HyperLinkStatic::Paint() {
     support::select_object chosen(dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc.get(), TRANSPARENT);
     SetTextColor(dc.get(), hovering_ ? kHoverColor : visited_ ? kVisitedColor : kNormalColor);
-    std::string text = WindowText(control_);
+    std::string text = support::WindowText(control_);
     DrawTextA(dc.get(), text.c_str(), static_cast<int>(text.size()), &client, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 

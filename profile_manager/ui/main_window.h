@@ -3,7 +3,7 @@
 #pragma once
 
 #include "profile_manager/store/profile_store.h"
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include "support/win/unique_handle.h"
 
@@ -13,7 +13,7 @@
 
 namespace ostavel::ui {
 
-class MainWindow final : public Dialog {
+class MainWindow final : public support::Dialog {
 public:
     MainWindow(RootPathRules rules, std::string start_root);
     void Run();

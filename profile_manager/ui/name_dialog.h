@@ -2,7 +2,7 @@
 // for emptiness and forbidden characters before the dialog closes.
 #pragma once
 
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace ostavel::ui {
 inline constexpr char kForbiddenNameCharacters[] = "&@*?^:;.,\"\\|/!~`'$%(){}[]+=";
 bool HoldsForbiddenCharacter(const std::string& name);
 
-class NameDialog final : public Dialog {
+class NameDialog final : public support::Dialog {
 public:
     NameDialog(std::string title, std::string name, std::string description)
         : title_(std::move(title)), name_(std::move(name)), description_(std::move(description)) {}

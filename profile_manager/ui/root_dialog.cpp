@@ -40,7 +40,7 @@ void RootDialog::OnCommand(int id, int notification, HWND control) {
 void RootDialog::Choose() {
     HWND combo = Item(IDC_ROOT_COMBO);
     // The edit part shows the selected entry, or what the user typed over it.
-    std::string typed = WindowText(combo);
+    std::string typed = support::WindowText(combo);
     std::string path;
     if (!store_.NormalizeRootPath(typed, path)) {
         Resources::Message(window(), Resources::String(IDS_NO_SUCH_ROOT), MB_ICONEXCLAMATION);

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "profile_manager/store/profile_store.h"
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include <string>
 
 namespace ostavel::ui {
 
-class RootDialog final : public Dialog {
+class RootDialog final : public support::Dialog {
 public:
     explicit RootDialog(const ProfileStore& store) : store_(store) {}
 

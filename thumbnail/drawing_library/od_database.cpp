@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "thumbnail/core/packed_dib.h"
-#include "thumbnail/core/stored_preview.h"
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/packed_dib.h"
+#include "drawing_preview/core/stored_preview.h"
+#include "drawing_preview/core/png_preview.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "support/win/unique_handle.h"
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 
 namespace vespari {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 #include "thumbnail/streams/read_file_stream.h"
 #include "thumbnail/tests/counting_file_layer.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
 namespace vespari {
 namespace {
@@ -135,7 +135,7 @@ TEST(vespari_drawing_library, RegressionFilesGiveTheirExactResult) {
     };
     for (auto [file, expected] : cases) {
         const testing::Bytes bytes =
-            testing::read_file(std::string(COMPANIONS_SOURCE_ROOT) + "/thumbnail/fuzz/regressions/" + file);
+            testing::read_file(std::string(COMPANIONS_SOURCE_ROOT) + "/drawing_preview/fuzz/regressions/" + file);
         ASSERT_FALSE(bytes.empty()) << file;
         EXPECT_EQ(error_reading(bytes), expected) << file;
     }

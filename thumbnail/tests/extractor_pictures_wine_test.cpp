@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <set>
 
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 #include "thumbnail/drawing_library/od_database.h"
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/png_preview.h"
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/streams/read_file_stream.h"
 #include "thumbnail/tests/com_session.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 #include "thumbnail/tools/png_writer.h"
 
 namespace vespari {

@@ -9,7 +9,7 @@
 #include "thumbnail/drawing_library/od_database.h"
 #include "thumbnail/streams/read_file_stream.h"
 #include "thumbnail/streams/write_file_stream.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 #include "thumbnail/tests/wine_helpers.h"
 
 namespace vespari {

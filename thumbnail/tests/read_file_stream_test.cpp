@@ -10,7 +10,7 @@
 #include "thumbnail/drawing_library/od_database.h"
 #include "thumbnail/streams/write_file_stream.h"
 #include "thumbnail/tests/counting_file_layer.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
 namespace vespari {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace ostavel::ui {
+namespace support {
 
 class Dialog {
 public:
@@ -20,6 +20,10 @@ public:
 
     // Runs the dialog `template_id` of `resources` and returns the value given to End.
     INT_PTR RunModal(HINSTANCE resources, int template_id, HWND owner);
+    // The same as a Unicode window: its texts keep every character of the
+    // template, whatever the ANSI code page. Controls then send the wide
+    // forms of their notifications (TVN_SELCHANGEDW ...).
+    INT_PTR RunModalUnicode(HINSTANCE resources, int template_id, HWND owner);
 
 protected:
     // What a dialog class supplies.
@@ -47,4 +51,4 @@ private:
 // The text of any window.
 std::string WindowText(HWND window);
 
-}  // namespace ostavel::ui
+}  // namespace support

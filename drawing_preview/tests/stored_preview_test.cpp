@@ -1,11 +1,11 @@
-#include "thumbnail/core/stored_preview.h"
+#include "drawing_preview/core/stored_preview.h"
 
 #include <gtest/gtest.h>
 
-#include "thumbnail/core/packed_dib.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/core/packed_dib.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 using testing::Bytes;
@@ -21,7 +21,7 @@ void put_u32(Bytes& bytes, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-TEST(vespari_stored_preview, ReadsEveryEntryKindOfAWellFormedSection) {
+TEST(drawing_preview_stored_preview, ReadsEveryEntryKindOfAWellFormedSection) {
     const Bytes dib = make_dib24(4, 3, testing::coordinate_colour);
     const Bytes drawing = make_drawing({{1, Bytes(80, 7)}, {2, dib}, {3, Bytes{1, 2, 3}}, {6, Bytes{9}}, {9, Bytes{5}}});
     StoredPreview preview;
@@ -34,7 +34,7 @@ TEST(vespari_stored_preview, ReadsEveryEntryKindOfAWellFormedSection) {
     EXPECT_EQ(preview.png, Bytes{9});
 }
 
-TEST(vespari_stored_preview, TheFirstBitmapOfSeveralIsTaken) {
+TEST(drawing_preview_stored_preview, TheFirstBitmapOfSeveralIsTaken) {
     const Bytes first = make_dib24(2, 2, [](int, int) { return 0xFF0000u; });
     const Bytes second = make_dib24(3, 3, [](int, int) { return 0x00FF00u; });
     StoredPreview preview;
@@ -42,7 +42,7 @@ TEST(vespari_stored_preview, TheFirstBitmapOfSeveralIsTaken) {
     EXPECT_EQ(preview.bitmap, first);
 }
 
-TEST(vespari_stored_preview, OlderReleasesAndZeroAddressHaveNoSection) {
+TEST(drawing_preview_stored_preview, OlderReleasesAndZeroAddressHaveNoSection) {
     StoredPreview preview;
     Bytes old = make_drawing({{2, Bytes(50, 1)}}, "AC1009");
     EXPECT_EQ(read(old, preview), PreviewReadResult::no_section);
@@ -53,7 +53,7 @@ TEST(vespari_stored_preview, OlderReleasesAndZeroAddressHaveNoSection) {
     EXPECT_EQ(read(zero, preview), PreviewReadResult::no_section);
 }
 
-TEST(vespari_stored_preview, OtherFilesAreNotDrawings) {
+TEST(drawing_preview_stored_preview, OtherFilesAreNotDrawings) {
     StoredPreview preview;
     EXPECT_EQ(read(Bytes{}, preview), PreviewReadResult::not_a_drawing);
     EXPECT_EQ(read(Bytes{'A'}, preview), PreviewReadResult::not_a_drawing);
@@ -61,7 +61,7 @@ TEST(vespari_stored_preview, OtherFilesAreNotDrawings) {
 }
 
 // Every damage to the layout gives "damaged", never a read outside the bytes.
-TEST(vespari_stored_preview, DamagedSectionsAreRefused) {
+TEST(drawing_preview_stored_preview, DamagedSectionsAreRefused) {
     const Bytes good = make_drawing({{1, Bytes(80, 7)}, {2, make_dib24(4, 4, testing::coordinate_colour)}});
     struct Case {
         const char* name;
@@ -87,6 +87,28 @@ TEST(vespari_stored_preview, DamagedSectionsAreRefused) {
         StoredPreview preview;
         EXPECT_EQ(read(bytes, preview), PreviewReadResult::damaged) << c.name;
     }
+}
+
+// A reader that asks for the bitmap only is not stopped by a damaged entry of
+// another kind, and does not read the other kinds' data.
+TEST(drawing_preview_stored_preview, OnlyTheAskedKindsAreRead) {
+    const Bytes dib = make_dib24(4, 3, testing::coordinate_colour);
+    Bytes drawing = make_drawing({{1, Bytes(80, 7)}, {3, Bytes{1, 2, 3}}, {2, dib}, {6, Bytes{9}}});
+    // The metafile entry (the second) now claims bytes far past the file's end.
+    put_u32(drawing, testing::kFixtureFirstEntryOffset + 9 + 5, 0x7FFFFFF0u);
+    StoredPreview preview;
+    EXPECT_EQ(read(drawing, preview), PreviewReadResult::damaged);
+
+    MemoryPreviewSource source(drawing);
+    ASSERT_EQ(read_stored_preview(source, preview, kPreviewBitmap), PreviewReadResult::found);
+    EXPECT_EQ(preview.bitmap, dib);
+    EXPECT_TRUE(preview.header.empty());
+    EXPECT_TRUE(preview.metafile.empty());
+    EXPECT_TRUE(preview.png.empty());
+    EXPECT_EQ(preview.entries.size(), 4u);
+
+    ASSERT_EQ(read_stored_preview(source, preview, kPreviewBitmap | kPreviewPng), PreviewReadResult::found);
+    EXPECT_EQ(preview.png, Bytes{9});
 }
 
 // What the drawings in the corpus hold, as their writers stored it.
@@ -127,7 +149,7 @@ const CorpusCase kCorpus[] = {
     {"AC1032_libredwg_sample_2018.dwg", PreviewReadResult::found, "AC1032", 0, 0, 0, true},
 };
 
-TEST(vespari_stored_preview, EveryCorpusDrawingReadsAsItsWriterStoredIt) {
+TEST(drawing_preview_stored_preview, EveryCorpusDrawingReadsAsItsWriterStoredIt) {
     for (const CorpusCase& c : kCorpus) {
         SCOPED_TRACE(c.file);
         const Bytes bytes = testing::read_file(std::string(COMPANIONS_CORPUS) + "/dwg/" + c.file);
@@ -149,4 +171,4 @@ TEST(vespari_stored_preview, EveryCorpusDrawingReadsAsItsWriterStoredIt) {
 }
 
 }  // namespace
-}  // namespace vespari
+}  // namespace drawing_preview

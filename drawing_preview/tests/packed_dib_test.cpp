@@ -1,12 +1,12 @@
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 using testing::Bytes;
@@ -20,7 +20,7 @@ std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
     return v;
 }
 
-TEST(vespari_packed_dib, ShortColourTableIsPaddedToTheFullTable) {
+TEST(drawing_preview_packed_dib, ShortColourTableIsPaddedToTheFullTable) {
     // 4 stored entries; index = x. The pixels must be found after 256 entries afterwards.
     const Bytes dib = testing::make_dib8(4, 2, 4, [](int x, int) { return static_cast<std::uint8_t>(x); },
                                          [](int i) { return 0x101010u * static_cast<std::uint32_t>(i + 1); });
@@ -34,7 +34,7 @@ TEST(vespari_packed_dib, ShortColourTableIsPaddedToTheFullTable) {
     EXPECT_EQ(plain[40 + 1024 + 3], 3);
 }
 
-TEST(vespari_packed_dib, TopDownRowsAreTurnedOver) {
+TEST(drawing_preview_packed_dib, TopDownRowsAreTurnedOver) {
     Bytes dib = testing::make_dib24(1, 2, [](int, int y) { return y == 0 ? 0xFF0000u : 0x0000FFu; });
     // The same rows declared top-down: the first stored row is now the top one.
     put_u32(dib, 8, static_cast<std::uint32_t>(-2));
@@ -46,7 +46,7 @@ TEST(vespari_packed_dib, TopDownRowsAreTurnedOver) {
     EXPECT_EQ(plain[40 + 4 + 0], 0xFF);
 }
 
-TEST(vespari_packed_dib, BadHeadersAreRefusedWithTheirKind) {
+TEST(drawing_preview_packed_dib, BadHeadersAreRefusedWithTheirKind) {
     const Bytes good = testing::make_dib24(4, 4, testing::coordinate_colour);
     struct Case {
         const char* name;
@@ -77,7 +77,7 @@ TEST(vespari_packed_dib, BadHeadersAreRefusedWithTheirKind) {
     }
 }
 
-TEST(vespari_packed_dib, OptionalTableOfDeepBitmapsIsDropped) {
+TEST(drawing_preview_packed_dib, OptionalTableOfDeepBitmapsIsDropped) {
     Bytes dib = testing::make_dib24(2, 1, [](int, int) { return 0x123456u; });
     // Insert a two-entry table after the header and declare it.
     dib.insert(dib.begin() + 40, 8, 0xEE);
@@ -89,7 +89,7 @@ TEST(vespari_packed_dib, OptionalTableOfDeepBitmapsIsDropped) {
     EXPECT_EQ(plain[42], 0x12);
 }
 
-TEST(vespari_packed_dib, ArgbPixelsAreBlendedOverWhite) {
+TEST(drawing_preview_packed_dib, ArgbPixelsAreBlendedOverWhite) {
     const std::uint32_t pixels[] = {0xFF000000u, 0x00000000u, 0x80FF0000u, 0xFF00FF00u};
     const Bytes dib = plain_dib_from_argb(2, 2, pixels, 2);
     DibLayout layout;
@@ -105,4 +105,4 @@ TEST(vespari_packed_dib, ArgbPixelsAreBlendedOverWhite) {
 }
 
 }  // namespace
-}  // namespace vespari
+}  // namespace drawing_preview

@@ -6,10 +6,15 @@
 #include <span>
 #include <vector>
 
-namespace vespari {
+namespace drawing_preview {
 // A stored preview is a few hundred pixels a side. The PNG's header names any
 // size a small file can claim; larger ones are refused before they are decoded.
 inline constexpr unsigned kMaxPngPreviewSide = 4096;
 
 bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib);
 }
+
+// The thumbnail extension's code names these from its own namespace.
+namespace vespari {
+using namespace drawing_preview;
+}  // namespace vespari

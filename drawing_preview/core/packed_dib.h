@@ -1,5 +1,5 @@
 // Packed device-independent bitmaps (information header, colour table,
-// pixels, no file header) as the thumbnail code hands them around.
+// pixels, no file header) as the preview code hands them around.
 //
 // A preview stored in a drawing is checked and brought into one plain form
 // before anyone draws it: a 40-byte header, a full colour table (2, 16 or 256
@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-namespace vespari {
+namespace drawing_preview {
 
 enum class DibProblem {
     none,
@@ -56,4 +56,9 @@ std::vector<std::uint8_t> plain_dib_from_argb(std::int32_t width, std::int32_t h
 
 const char* to_string(DibProblem problem);
 
+}  // namespace drawing_preview
+
+// The thumbnail extension's code names these from its own namespace.
+namespace vespari {
+using namespace drawing_preview;
 }  // namespace vespari

@@ -1,10 +1,10 @@
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
-namespace vespari::testing {
+namespace drawing_preview::testing {
 namespace {
 
 void put_u32(Bytes& out, std::size_t at, std::uint32_t v) {
@@ -168,4 +168,4 @@ Bytes read_file(const std::string& path) {
     return out;
 }
 
-}  // namespace vespari::testing
+}  // namespace drawing_preview::testing

@@ -1,8 +1,8 @@
-#include "profile_manager/ui/dialog.h"
+#include "support/win/dialog.h"
 
 #include <vector>
 
-namespace ostavel::ui {
+namespace support {
 
 std::string WindowText(HWND window) {
     int length = GetWindowTextLengthA(window);
@@ -14,6 +14,11 @@ std::string WindowText(HWND window) {
 
 INT_PTR Dialog::RunModal(HINSTANCE resources, int template_id, HWND owner) {
     return DialogBoxParamA(resources, MAKEINTRESOURCEA(template_id), owner, &Dialog::Procedure,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR Dialog::RunModalUnicode(HINSTANCE resources, int template_id, HWND owner) {
+    return DialogBoxParamW(resources, MAKEINTRESOURCEW(template_id), owner, &Dialog::Procedure,
                            reinterpret_cast<LPARAM>(this));
 }
 
@@ -67,4 +72,4 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-}  // namespace ostavel::ui
+}  // namespace support

@@ -1,5 +1,5 @@
 // PNG previews decoded with GDI+ into a plain 24-bit packed bitmap.
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/png_preview.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -7,9 +7,9 @@
 #include <gdiplus.h>
 
 #include "support/win/unique_handle.h"
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 using namespace Gdiplus;
@@ -74,4 +74,4 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
     return !dib.empty();
 }
 
-}  // namespace vespari
+}  // namespace drawing_preview

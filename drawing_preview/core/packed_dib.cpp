@@ -1,11 +1,11 @@
-#include "thumbnail/core/packed_dib.h"
+#include "drawing_preview/core/packed_dib.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "support/core/byte_reader.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 constexpr std::uint32_t kCompressionRgb = 0;
@@ -146,4 +146,4 @@ const char* to_string(DibProblem problem) {
     return "?";
 }
 
-}  // namespace vespari
+}  // namespace drawing_preview

@@ -1,4 +1,4 @@
-#include "thumbnail/core/stored_preview.h"
+#include "drawing_preview/core/stored_preview.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "support/core/byte_reader.h"
 
-namespace vespari {
+namespace drawing_preview {
 namespace {
 
 constexpr std::array<std::uint8_t, 16> kStartSentinel = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
@@ -48,7 +48,7 @@ bool MemoryPreviewSource::read_at(std::uint64_t offset, std::uint8_t* out, std::
     return true;
 }
 
-PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out) {
+PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out, unsigned kinds) {
     out = StoredPreview{};
     const std::uint64_t length = source.length();
 
@@ -97,13 +97,15 @@ PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out)
     }
     for (const PreviewEntry& entry : out.entries) {
         std::vector<std::uint8_t>* part = nullptr;
+        unsigned kind = 0;
         switch (static_cast<PreviewCode>(entry.code)) {
-            case PreviewCode::header: part = &out.header; break;
-            case PreviewCode::bitmap: part = &out.bitmap; break;
-            case PreviewCode::metafile: part = &out.metafile; break;
-            case PreviewCode::png: part = &out.png; break;
+            case PreviewCode::header: part = &out.header; kind = kPreviewHeader; break;
+            case PreviewCode::bitmap: part = &out.bitmap; kind = kPreviewBitmap; break;
+            case PreviewCode::metafile: part = &out.metafile; kind = kPreviewMetafile; break;
+            case PreviewCode::png: part = &out.png; kind = kPreviewPng; break;
             default: continue;  // kinds of entry we do not show
         }
+        if (!(kinds & kind)) continue;
         if (!part->empty()) continue;  // the first entry of a kind wins
         if (!read_entry(source, entry, *part)) return PreviewReadResult::damaged;
     }
@@ -120,4 +122,4 @@ const char* to_string(PreviewReadResult result) {
     return "?";
 }
 
-}  // namespace vespari
+}  // namespace drawing_preview

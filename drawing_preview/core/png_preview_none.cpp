@@ -1,8 +1,8 @@
-#include "thumbnail/drawing_library/png_preview.h"
+#include "drawing_preview/core/png_preview.h"
 
-namespace vespari {
+namespace drawing_preview {
 bool decode_png_preview(std::span<const std::uint8_t>, std::vector<std::uint8_t>& dib) {
     dib.clear();
     return false;
 }
-}  // namespace vespari
+}  // namespace drawing_preview

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vespari {
+namespace drawing_preview {
 
 // Where the drawing's bytes come from (a file stream, or memory in tests and fuzzing).
 class PreviewSource {
@@ -62,8 +62,24 @@ struct StoredPreview {
 // Entries larger than this are refused as damaged, whatever the file's size.
 inline constexpr std::uint32_t kMaxPreviewEntryBytes = 64u << 20;
 
-PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out);
+// Which kinds of entry are read; the others are listed but their data are
+// neither checked nor read, so that a damaged entry of a kind the caller does
+// not show cannot hide the one it does.
+enum PreviewKinds : unsigned {
+    kPreviewHeader = 1u << 0,
+    kPreviewBitmap = 1u << 1,
+    kPreviewMetafile = 1u << 2,
+    kPreviewPng = 1u << 3,
+    kPreviewAll = kPreviewHeader | kPreviewBitmap | kPreviewMetafile | kPreviewPng,
+};
+
+PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out, unsigned kinds = kPreviewAll);
 
 const char* to_string(PreviewReadResult result);
 
+}  // namespace drawing_preview
+
+// The thumbnail extension's code names these from its own namespace.
+namespace vespari {
+using namespace drawing_preview;
 }  // namespace vespari

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vespari::testing {
+namespace drawing_preview::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,4 +45,8 @@ Bytes make_grey_png(int width, int height, std::uint8_t level);
 bool write_file(const std::string& path, const Bytes& bytes);
 Bytes read_file(const std::string& path);
 
+}  // namespace drawing_preview::testing
+
+namespace vespari::testing {
+using namespace drawing_preview::testing;
 }  // namespace vespari::testing

@@ -1,0 +1,14 @@
+// The InsBlk command: a drawing picked in the block browser is inserted as a
+// block reference far away, then placed, and optionally scaled and turned,
+// by dragging it on screen.
+#pragma once
+
+struct HWND__;
+
+namespace grimbal {
+
+// Returns 5100 (also after a cancelled browser) or -5002 (cancelled while
+// dragging). Always reports an empty result to the host first.
+int run_insert_block(HWND__* owner);
+
+}  // namespace grimbal

@@ -1,0 +1,233 @@
+// The block browser and the settings dialog under Wine, worked through the
+// host's dialog answers: what the tree and the list show, the thumbnails read
+// back as pixels, the settings written, the folder chooser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "block_manager/tests/grimbal_fixture.h"
+#include "block_manager/win/settings_store.h"
+#include "host/host_control.h"
+
+namespace grimbal_testing {
+namespace {
+
+using Kind = host::DialogAction::Kind;
+using drawing_preview::testing::Bytes;
+
+constexpr std::uint32_t kFrame = 0x505050;
+
+class BrowserTest : public GrimbalTest {
+protected:
+    // Answers the browser with Cancel after `check` looked at it.
+    void look(std::function<void(HWND)> check) {
+        inspect(kBrowser, std::move(check));
+        press(kBrowser, IDCANCEL);
+        EXPECT_EQ(run_command(), SDS_RSRSLT);
+    }
+};
+
+std::string exe_folder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\'));
+}
+
+TEST_F(BrowserTest, FirstRunShowsTheHostsDrawingFolderWithOkDisabled) {
+    const std::string drawing = exe_folder() + "\\Drawing";
+    CreateDirectoryA(drawing.c_str(), nullptr);
+    CreateDirectoryA((drawing + "\\Doors").c_str(), nullptr);
+    CreateDirectoryA((drawing + "\\Windows").c_str(), nullptr);
+    const Bytes door = drawing_with_preview(30, 30, 0x102030);
+    for (const char* name : {"\\b.dxf", "\\a.dwg", "\\Doors\\inner.dwg"}) {
+        HANDLE file = CreateFileA((drawing + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, door.data(), static_cast<DWORD>(door.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    look([](HWND browser) {
+        std::vector<std::string> tree = tree_texts(browser);
+        std::sort(tree.begin(), tree.end());
+        EXPECT_EQ(tree, (std::vector<std::string>{"Doors", "Windows"}));
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"a.dwg", "b.dxf"}));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(browser, IDOK)));
+    });
+    for (const char* name : {"\\b.dxf", "\\a.dwg", "\\Doors\\inner.dwg"}) DeleteFileA((drawing + name).c_str());
+    for (const char* name : {"\\Doors", "\\Windows", ""}) RemoveDirectoryA((drawing + name).c_str());
+}
+
+// Previews larger and smaller than the cell: centred at their own size, black
+// around, a grey frame; stand-ins for DXF files and for drawings without a
+// usable preview.
+TEST_F(BrowserTest, ThumbnailsReadBackAsPixels) {
+    folder_.write("large.dwg", drawing_with_preview(180, 120, 0x20C040));
+    folder_.write("small.dwg", drawing_with_preview(60, 40, 0xC02040));
+    folder_.write("none.dwg", drawing_preview::testing::make_drawing({{1, Bytes(80, 1)}}));
+    Bytes damaged = drawing_with_preview(60, 40, 0xC02040);
+    damaged[drawing_preview::testing::kFixtureSectionAddress + 2] ^= 0xFF;  // start sentinel
+    folder_.write("damaged.dwg", damaged);
+    folder_.write("plan.dxf", Bytes{'0', '\n'});
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    char before[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, before);
+    look([](HWND browser) {
+        ASSERT_EQ(list_texts(browser),
+                  (std::vector<std::string>{"damaged.dwg", "large.dwg", "none.dwg", "small.dwg", "plan.dxf"}));
+        const auto large = thumbnail_pixels(browser, 1);
+        EXPECT_EQ(large[0], kFrame);
+        EXPECT_EQ(large[40 * 110 + 109], kFrame);
+        EXPECT_EQ(large[1 * 110 + 1], 0x20C040u);  // the preview fills the cell inside the frame
+        const auto small = thumbnail_pixels(browser, 3);
+        EXPECT_EQ(small[0], kFrame);
+        EXPECT_EQ(small[19 * 110 + 24], 0u);        // black above and left of the preview
+        EXPECT_EQ(small[20 * 110 + 25], 0xC02040u);  // its top left at ((110-60)/2, (80-40)/2)
+        EXPECT_EQ(small[59 * 110 + 84], 0xC02040u);
+        EXPECT_EQ(small[60 * 110 + 85], 0u);
+        const auto no_preview = resource_bitmap_pixels(131);
+        const auto dxf = resource_bitmap_pixels(130);
+        ASSERT_FALSE(no_preview.empty());
+        EXPECT_EQ(thumbnail_pixels(browser, 0), no_preview);
+        EXPECT_EQ(thumbnail_pixels(browser, 2), no_preview);
+        EXPECT_EQ(thumbnail_pixels(browser, 4), dxf);
+        EXPECT_NE(dxf, no_preview);
+    });
+    // The files were found by full path: the host's current folder is its own.
+    char after[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, after);
+    EXPECT_STREQ(after, before);
+}
+
+// Every corpus drawing lists; PNG previews are shown too, not the stand-in.
+TEST_F(BrowserTest, CorpusDrawingsListWithTheirPreviews) {
+    const std::string corpus = windows_path(COMPANIONS_CORPUS "/dwg");
+    set_setting_text(grimbal::kFolderSection, "Path", corpus);
+    look([](HWND browser) {
+        const std::vector<std::string> names = list_texts(browser);
+        std::vector<std::string> expected;
+        for (const auto& entry : std::filesystem::directory_iterator(COMPANIONS_CORPUS "/dwg")) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && (name.ends_with(".dwg") || name.ends_with(".dxf"))) expected.push_back(name);
+        }
+        EXPECT_EQ(names.size(), expected.size());
+        const auto no_preview = resource_bitmap_pixels(131);
+        const auto find = [&](const std::string& name) {
+            return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        // A 32-bit preview and a PNG one are pictures, a release-12 drawing has none.
+        EXPECT_NE(thumbnail_pixels(browser, find("AC1021_libredwg_2007_ATMOS-DC22S.dwg")), no_preview);
+        EXPECT_NE(thumbnail_pixels(browser, find("AC1032_libredwg_sample_2018.dwg")), no_preview);
+        EXPECT_EQ(thumbnail_pixels(browser, find("AC1009_libredwg_r11_entities-2d.dwg")), no_preview);
+        // DWG files first, then DXF files.
+        EXPECT_TRUE(names.back().ends_with(".dxf"));
+    });
+}
+
+TEST_F(BrowserTest, OkWaitsForAPickAndListingAnotherFolderDisablesItAgain) {
+    folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
+    folder_.write("sub\\b.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    press(kBrowser, IDOK);  // refused: nothing picked yet
+    answer(kBrowser, Kind::pick_list, "a.dwg");
+    inspect(kBrowser, [](HWND browser) { EXPECT_TRUE(IsWindowEnabled(GetDlgItem(browser, IDOK))); });
+    answer(kBrowser, Kind::pick_tree, "sub");
+    inspect(kBrowser, [](HWND browser) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(browser, IDOK)));
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"b.dwg"}));
+    });
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    ASSERT_EQ(host::dialog_faults().size(), 1u);
+    EXPECT_NE(host::dialog_faults()[0].find("button 1 is disabled"), std::string::npos);
+    // The fault was expected; the fixture checks that no other is left.
+    host::reset_dialog_answers();
+}
+
+TEST_F(BrowserTest, ReopensAtARememberedFolderTwoLevelsDown) {
+    folder_.write("top.dwg", drawing_with_preview(10, 10, 0x808080));
+    folder_.write("Doors\\Inner\\deep.dwg", drawing_with_preview(10, 10, 0x808080));
+    folder_.write("Doors\\Inner\\deeper.dwg", drawing_with_preview(10, 10, 0x808080));
+    folder_.write("Windows\\w.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    answer(kBrowser, Kind::pick_tree, "Doors\\Inner");
+    answer(kBrowser, Kind::open_list, "deep.dwg");  // a double click closes with OK
+    host::pick({0, 0, 0});
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "File"), "deep.dwg");
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "ListForder"), folder_.file("Doors\\Inner\\"));
+
+    look([](HWND browser) {
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"deep.dwg", "deeper.dwg"}));
+        const auto tree = tree_texts(browser);
+        EXPECT_NE(std::find(tree.begin(), tree.end(), "Doors\\Inner"), tree.end());
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(browser, IDOK)));
+    });
+}
+
+TEST_F(BrowserTest, SettingsAreStoredSoThatTheyReadBackTheSame) {
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    press(kBrowser, 1004);
+    answer(kSettings, Kind::set_text, "2", 1006);
+    answer(kSettings, Kind::set_text, "3", 1007);
+    answer(kSettings, Kind::set_text, "0.001", 1009);
+    press(kSettings, 1005);
+    press(kSettings, IDOK);
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(setting_text(grimbal::kInsertSection, "XScale"), "2.00");
+    EXPECT_EQ(setting_text(grimbal::kInsertSection, "YScale"), "3.00");
+    EXPECT_EQ(setting_text(grimbal::kInsertSection, "Angle"), "0.001");
+    EXPECT_EQ(grimbal::read_setting_int(grimbal::kInsertSection, "InputScale", -1), 1);
+    EXPECT_EQ(grimbal::read_setting_int(grimbal::kInsertSection, "InputAngle", -1), 0);
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "Path"), folder_.path());
+}
+
+TEST_F(BrowserTest, SettingsRefuseAZeroScaleAndText) {
+    set_setting_text(grimbal::kInsertSection, "XScale", "1.50");
+    press(kBrowser, 1004);
+    answer(kSettings, Kind::set_text, "0", 1006);
+    press(kSettings, IDOK);
+    inspect(kSettings, [](HWND message) {
+        // The message box, over the settings dialog.
+        EXPECT_EQ(GetDlgItem(message, 1006), nullptr);
+    });
+    press(kSettings, IDOK);  // the message box's OK
+    answer(kSettings, Kind::set_text, "abc", 1006);
+    press(kSettings, IDOK);
+    press(kSettings, IDOK);  // the message box's OK
+    press(kSettings, IDCANCEL);
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(setting_text(grimbal::kInsertSection, "XScale"), "1.50");
+}
+
+TEST_F(BrowserTest, FolderChooserAnsweredWithOkAndWithCancel) {
+    folder_.write("Blocks\\door.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    press(kBrowser, 1004);
+    press(kSettings, 1002);
+    answer("*", Kind::choose_folder, folder_.file("Blocks"));
+    press("*", IDOK);
+    inspect(kSettings, [this](HWND settings) {
+        char text[MAX_PATH] = {};
+        GetDlgItemTextA(settings, 1000, text, MAX_PATH);
+        EXPECT_STREQ(text, folder_.file("Blocks").c_str());
+    });
+    press(kSettings, 1002);
+    answer("*", Kind::choose_folder, folder_.path());
+    press("*", IDCANCEL);
+    inspect(kSettings, [this](HWND settings) {
+        char text[MAX_PATH] = {};
+        GetDlgItemTextA(settings, 1000, text, MAX_PATH);
+        EXPECT_STREQ(text, folder_.file("Blocks").c_str());
+    });
+    press(kSettings, IDOK);
+    inspect(kBrowser, [](HWND browser) { EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"door.dwg"})); });
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "Path"), folder_.file("Blocks"));
+}
+
+}  // namespace
+}  // namespace grimbal_testing

@@ -1,0 +1,194 @@
+#include "block_manager/tests/grimbal_fixture.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "block_manager/win/settings_store.h"
+#include "host/host_control.h"
+#include "support/win/tree_item_text.h"
+#include "support/win/unique_handle.h"
+
+namespace grimbal_testing {
+
+using drawing_preview::testing::Bytes;
+
+std::string windows_path(const std::string& unix_path) {
+    std::string path = "Z:" + unix_path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static int serial = 0;
+    path_ = std::string(temp) + "grimbal-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchFolder::write(const std::string& relative, const Bytes& bytes) const {
+    const std::string path = file(relative);
+    for (std::size_t slash = path.find('\\', path_.size() + 1); slash != std::string::npos; slash = path.find('\\', slash + 1))
+        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+    support::unique_file out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    if (out && !bytes.empty()) WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+Bytes drawing_with_preview(int width, int height, std::uint32_t rgb) {
+    return drawing_preview::testing::make_drawing(
+        {{2, drawing_preview::testing::make_dib24(width, height, [rgb](int, int) { return rgb; })}});
+}
+
+void clear_settings() { RegDeleteTreeA(HKEY_CURRENT_USER, grimbal::kSettingsKey); }
+
+std::string setting_text(const char* section, const char* key) {
+    return grimbal::read_setting_text(section, key, "(none)");
+}
+void set_setting_text(const char* section, const char* key, const std::string& value) {
+    grimbal::write_setting_text(section, key, value);
+}
+void set_setting_int(const char* section, const char* key, int value) { grimbal::write_setting_int(section, key, value); }
+
+void answer(const char* caption, host::DialogAction::Kind kind, const std::string& text, int control) {
+    host::DialogAction action;
+    action.caption = caption;
+    action.kind = kind;
+    action.text = text;
+    action.control = control;
+    host::queue_dialog_action(std::move(action));
+}
+
+void press(const char* caption, int control) { answer(caption, host::DialogAction::Kind::press, {}, control); }
+
+void inspect(const char* caption, std::function<void(HWND)> check) {
+    host::DialogAction action;
+    action.caption = caption;
+    action.kind = host::DialogAction::Kind::inspect;
+    action.check = std::move(check);
+    host::queue_dialog_action(std::move(action));
+}
+
+namespace {
+
+void collect(HWND tree, HTREEITEM item, const std::string& prefix, std::vector<std::string>& out) {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+        const std::string path = prefix + support::tree_item_text(tree, item);
+        out.push_back(path);
+        collect(tree, TreeView_GetChild(tree, item), path + "\\", out);
+    }
+}
+
+std::vector<std::uint32_t> read_pixels(HDC dc, HBITMAP bitmap, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<std::string> tree_texts(HWND browser) {
+    std::vector<std::string> out;
+    HWND tree = GetDlgItem(browser, 1001);
+    collect(tree, TreeView_GetRoot(tree), "", out);
+    return out;
+}
+
+std::vector<std::string> list_texts(HWND browser) {
+    std::vector<std::string> out;
+    HWND list = GetDlgItem(browser, 1003);
+    const int count = ListView_GetItemCount(list);
+    for (int i = 0; i < count; ++i) {
+        char text[MAX_PATH] = {};
+        ListView_GetItemText(list, i, 0, text, MAX_PATH);
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index) {
+    HIMAGELIST images = ListView_GetImageList(GetDlgItem(browser, 1003), LVSIL_NORMAL);
+    HDC screen = GetDC(nullptr);
+    support::unique_hdc dc(CreateCompatibleDC(screen));
+    support::unique_hbitmap target(CreateCompatibleBitmap(screen, 110, 80));
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc.get(), target.get());
+    ImageList_Draw(images, index, dc.get(), 0, 0, ILD_NORMAL);
+    SelectObject(dc.get(), old);
+    return read_pixels(dc.get(), target.get(), 110, 80);
+}
+
+std::vector<std::uint32_t> resource_bitmap_pixels(int id) {
+    HMODULE module = GetModuleHandleA("Grimbal.dll");
+    support::unique_hbitmap bitmap(
+        static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    support::unique_hdc dc(CreateCompatibleDC(nullptr));
+    return bitmap ? read_pixels(dc.get(), bitmap.get(), 110, 80) : std::vector<std::uint32_t>{};
+}
+
+void GrimbalTest::SetUp() {
+    HostTest::SetUp();
+    clear_settings();
+    ASSERT_NE(plugin(), nullptr);
+}
+
+void GrimbalTest::TearDown() {
+    if (HasFailure()) std::printf("transcript:\n%s\n", host::transcript_text().c_str());
+    for (const std::string& fault : host::dialog_faults()) ADD_FAILURE() << "dialog: " << fault;
+    for (const std::string& caption : host::unanswered_dialogs()) ADD_FAILURE() << "dialog not answered: " << caption;
+    EXPECT_EQ(host::pending_dialog_actions(), 0u) << "dialog answers found no dialog";
+    EXPECT_EQ(host::pending_input(), 0u) << "scripted input never asked for";
+    clear_settings();
+    HostTest::TearDown();
+}
+
+host::Application* GrimbalTest::plugin() {
+    static host::Application* application = [] {
+        std::string error;
+        host::Application* loaded = host::load_application(std::string(COMPANIONS_DIST) + "/Grimbal.dll", &error);
+        if (!loaded) ADD_FAILURE() << error;
+        return loaded;
+    }();
+    return application;
+}
+
+int GrimbalTest::run_command() { return plugin()->invoke("c:InsBlk"); }
+
+std::optional<host::GroupList> GrimbalTest::last_insert() const {
+    std::optional<host::GroupList> found;
+    for (host::EntityName name : host::objects()) {
+        auto groups = host::groups(name);
+        const host::Group* type = groups ? host::find_group(*groups, 0) : nullptr;
+        if (type && std::get<std::string>(type->value) == "INSERT") found = groups;
+    }
+    return found;
+}
+
+double GrimbalTest::insert_real(int code) const {
+    auto insert = last_insert();
+    const host::Group* group = insert ? host::find_group(*insert, static_cast<short>(code)) : nullptr;
+    return group && std::holds_alternative<double>(group->value) ? std::get<double>(group->value) : -1e300;
+}
+
+host::Point GrimbalTest::insert_point() const {
+    auto insert = last_insert();
+    const host::Group* group = insert ? host::find_group(*insert, 10) : nullptr;
+    return group ? std::get<host::Point>(group->value) : host::Point{-1, -1, -1};
+}
+
+}  // namespace grimbal_testing

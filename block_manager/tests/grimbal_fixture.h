@@ -1,0 +1,76 @@
+// Grimbal in the scriptable host: the plug-in loaded once into this test
+// executable (named dravik.exe), its settings key cleared before each test,
+// and a scratch folder of drawings made for the test.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing_preview/tests/drawing_fixtures.h"
+#include "host/application_link.h"
+#include "host/host_test_fixture.h"
+#include "host/plugin_dialogs.h"
+
+namespace grimbal_testing {
+
+inline constexpr char kBrowser[] = "图块管理";
+inline constexpr char kSettings[] = "设置...";
+
+// "Z:\..." for a path of the Linux file system as Wine maps it.
+std::string windows_path(const std::string& unix_path);
+
+// A fresh folder under the temporary folder, removed with its contents at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }  // without a trailing backslash
+    std::string file(const std::string& relative) const { return path_ + "\\" + relative; }
+    // Writes bytes at a path below the folder, making its folders.
+    void write(const std::string& relative, const drawing_preview::testing::Bytes& bytes) const;
+
+private:
+    std::string path_;
+};
+
+// A drawing whose bitmap preview is width x height, every pixel `rgb`.
+drawing_preview::testing::Bytes drawing_with_preview(int width, int height, std::uint32_t rgb);
+
+void clear_settings();
+std::string setting_text(const char* section, const char* key);
+void set_setting_text(const char* section, const char* key, const std::string& value);
+void set_setting_int(const char* section, const char* key, int value);
+
+// Dialog answers, as a user gives them.
+void answer(const char* caption, host::DialogAction::Kind kind, const std::string& text, int control = 0);
+void press(const char* caption, int control);
+void inspect(const char* caption, std::function<void(HWND)> check);
+
+// What the browser shows.
+std::vector<std::string> tree_texts(HWND browser);  // every item, depth-first, as "a\b"
+std::vector<std::string> list_texts(HWND browser);
+// The pixels of the list's picture `index`, 110 x 80, 0xRRGGBB, top row first.
+std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index);
+std::vector<std::uint32_t> resource_bitmap_pixels(int id);  // of Grimbal.dll
+
+class GrimbalTest : public host::HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static host::Application* plugin();
+    // Runs InsBlk; returns the reply (1 result, 3 error).
+    int run_command();
+    std::optional<host::GroupList> last_insert() const;
+    double insert_real(int code) const;
+    host::Point insert_point() const;
+
+    ScratchFolder folder_;
+};
+
+}  // namespace grimbal_testing

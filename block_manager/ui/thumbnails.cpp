@@ -1,0 +1,45 @@
+#include "block_manager/ui/thumbnails.h"
+
+#include <cstring>
+#include <vector>
+
+#include "block_manager/core/thumbnail_cell.h"
+#include "block_manager/win/file_preview_source.h"
+#include "drawing_preview/core/png_preview.h"
+
+namespace grimbal {
+
+ThumbnailOutcome make_thumbnail(const std::string& path) {
+    ThumbnailOutcome outcome;
+    FilePreviewSource source(path);
+    if (!source.opened()) return outcome;
+    CellPixels cell;
+    std::vector<std::uint8_t> png;
+    const CellSource found = read_thumbnail_cell(source, cell, png);
+    outcome.bytes_read = source.bytes_read();
+    if (found == CellSource::png) {
+        std::vector<std::uint8_t> plain;
+        if (!drawing_preview::decode_png_preview(png, plain) || !build_thumbnail_cell(plain, cell)) return outcome;
+    } else if (found != CellSource::bitmap) {
+        return outcome;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kCellWidth;
+    info.bmiHeader.biHeight = kCellHeight;  // bottom-up, as the cell's rows are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    outcome.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (outcome.bitmap && bits) std::memcpy(bits, cell.data(), cell.size());
+    return outcome;
+}
+
+bool is_dxf_path(const std::string& path) {
+    std::string upper = path;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return upper.find(".DXF") != std::string::npos;
+}
+
+}  // namespace grimbal
