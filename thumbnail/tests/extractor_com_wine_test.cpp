@@ -10,7 +10,7 @@
 #include "support/testing/dll_caller.h"
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/tests/com_session.h"
-#include "thumbnail/tests/drawing_fixtures.h"
+#include "drawing_preview/tests/drawing_fixtures.h"
 
 namespace vespari {
 namespace {
