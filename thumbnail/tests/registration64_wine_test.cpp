@@ -70,6 +70,10 @@ TEST(vespari64_registration, Regsvr32RegistersAndUnregistersExactlyTheServersKey
         EXPECT_EQ(lstrcmpiA(data.c_str(), row.data.c_str()), 0) << data;
     }
     EXPECT_TRUE(testing::key_exists(HKEY_CLASSES_ROOT, kClassKey + "\\Programmable"));
+    // Written in the 64-bit view only: 32-bit programs do not find a server they cannot load.
+    support::unique_hkey class_key_32;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, kClassKey.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, class_key_32.put()),
+              ERROR_SUCCESS);
     // The image extraction handler is the 32-bit server's entry; this one leaves it alone.
     EXPECT_FALSE(testing::key_exists(HKEY_CLASSES_ROOT, kImageHandlerKey));
     bool approved = false;

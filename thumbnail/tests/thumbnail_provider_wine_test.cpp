@@ -57,6 +57,30 @@ protected:
         return thumbnail;
     }
 
+    // Load, GetLocation, Extract: what a shell does that asks the older interface.
+    static support::unique_hbitmap extracted(const std::wstring& path, int side) {
+        support::unique_hbitmap bitmap;
+        support::com_ptr<IPersistFile> file;
+        EXPECT_EQ(provider_as<IPersistFile>(file), S_OK);
+        if (!file) return bitmap;
+        EXPECT_EQ(file->Load(path.c_str(), STGM_READ), S_OK);
+        support::com_ptr<IExtractImage> extractor;
+        EXPECT_EQ(file->QueryInterface(IID_IExtractImage, extractor.put_void()), S_OK);
+        if (!extractor) return bitmap;
+        SIZE size{side, side};
+        DWORD priority = 0, flags = 0;
+        wchar_t location[MAX_PATH] = {};
+        EXPECT_EQ(extractor->GetLocation(location, MAX_PATH, &priority, &size, 32, &flags), S_OK);
+        EXPECT_EQ(extractor->Extract(bitmap.put()), S_OK);
+        return bitmap;
+    }
+
+    template <class Interface>
+    static HRESULT provider_as(support::com_ptr<Interface>& object) {
+        return CoCreateInstance(kVespariExtractorClsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(Interface),
+                                object.put_void());
+    }
+
     static support::com_ptr<IStream> memory_stream(const Bytes& bytes) {
         return support::com_ptr<IStream>(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
     }
@@ -109,6 +133,8 @@ TEST_F(ProviderTest, vespari64_EveryCorpusDrawingGivesWhatThe32BitExtractGives) 
             const Thumbnail thumbnail = thumbnail_of(stream.get(), static_cast<UINT>(side));
             expect_provider_bitmap(thumbnail, side);
             EXPECT_TRUE(testing::pixels_of(thumbnail.bitmap.get()).rgb == reference.rgb);
+            // The older road through the 64-bit server gives the same.
+            EXPECT_TRUE(testing::pixels_of(extracted(entry.path().wstring(), side).get()).rgb == reference.rgb);
         }
     }
     EXPECT_GT(drawings, 20);
