@@ -243,13 +243,19 @@ bool save_window_png(HWND window, const std::string& path, std::string& error) {
         error = "cannot make a bitmap for the window";
         return false;
     }
-    // The window paints itself, frame and controls, into the bitmap on its
-    // own thread: the picture does not depend on what the screen shows.
+    // Painted again now, frame and controls, on the window's own thread (the
+    // paint messages are sent there and waited for); then copied from the
+    // window's own drawing surface, not from the screen, which Wine updates
+    // from that surface a little later.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+    HDC window_dc = GetWindowDC(window);
     HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-    const BOOL printed = PrintWindow(window, memory.get(), 0);
+    const BOOL copied = window_dc && BitBlt(memory.get(), 0, 0, width, height, window_dc, 0, 0, SRCCOPY);
     SelectObject(memory.get(), old);
-    if (!printed) {
-        error = "the window did not print itself";
+    if (window_dc) ReleaseDC(window, window_dc);
+    if (!copied) {
+        error = "cannot copy the window";
         return false;
     }
     return save_bitmap_png(bitmap.get(), path, error);

@@ -5,6 +5,7 @@
 //   dravik.exe [RUNS]
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,8 @@ std::string make_folder() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     const std::string folder = make_folder();
+    // Settings left by an earlier run (a remembered folder to reopen) would list another folder.
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal\\DV_BLKGETDIR", 0, nullptr, 0, KEY_WRITE,
                     nullptr, &key, nullptr);
@@ -65,12 +68,15 @@ int main(int argc, char** argv) {
         host::reset();
         LARGE_INTEGER frequency{}, start{}, shown{};
         QueryPerformanceFrequency(&frequency);
+        // The machine may be shared: the process's processor time is told beside the wall time.
+        FILETIME created{}, ended{}, kernel_start{}, user_start{}, kernel_shown{}, user_shown{};
         int items = 0;
         host::DialogAction look;
         look.caption = "*";
         look.kind = host::DialogAction::Kind::inspect;
         look.check = [&](HWND browser) {
             QueryPerformanceCounter(&shown);
+            GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel_shown, &user_shown);
             items = static_cast<int>(SendMessageA(GetDlgItem(browser, 1003), 0x1004 /* LVM_GETITEMCOUNT */, 0, 0));
         };
         host::queue_dialog_action(look);
@@ -79,10 +85,13 @@ int main(int argc, char** argv) {
         cancel.kind = host::DialogAction::Kind::press;
         cancel.control = IDCANCEL;
         host::queue_dialog_action(cancel);
+        GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel_start, &user_start);
         QueryPerformanceCounter(&start);
         grimbal->invoke("c:InsBlk");
-        std::printf("run %d: browser open with %d thumbnails after %.0f ms\n", run + 1, items,
-                    1000.0 * double(shown.QuadPart - start.QuadPart) / double(frequency.QuadPart));
+        auto ticks = [](const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        const double processor_ms = double(ticks(kernel_shown) - ticks(kernel_start) + ticks(user_shown) - ticks(user_start)) / 1e4;
+        std::printf("run %d: browser open with %d thumbnails after %.0f ms (processor time %.0f ms)\n", run + 1, items,
+                    1000.0 * double(shown.QuadPart - start.QuadPart) / double(frequency.QuadPart), processor_ms);
     }
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     return 0;

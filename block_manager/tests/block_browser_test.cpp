@@ -121,6 +121,8 @@ TEST_F(BrowserTest, CorpusDrawingsListWithTheirPreviews) {
         EXPECT_EQ(thumbnail_pixels(browser, find("AC1009_libredwg_r11_entities-2d.dwg")), no_preview);
         // DWG files first, then DXF files.
         EXPECT_TRUE(names.back().ends_with(".dxf"));
+        // Decoding the PNG previews left the dialog able to paint itself.
+        EXPECT_GT(shown_colour_count(browser), 20u);
     });
 }
 

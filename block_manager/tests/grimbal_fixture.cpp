@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -139,6 +140,22 @@ std::vector<std::uint32_t> resource_bitmap_pixels(int id) {
         static_cast<HBITMAP>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     support::unique_hdc dc(CreateCompatibleDC(nullptr));
     return bitmap ? read_pixels(dc.get(), bitmap.get(), 110, 80) : std::vector<std::uint32_t>{};
+}
+
+std::size_t shown_colour_count(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HDC window_dc = GetDC(dialog);
+    support::unique_hdc dc(CreateCompatibleDC(window_dc));
+    support::unique_hbitmap copy(CreateCompatibleBitmap(window_dc, client.right, client.bottom));
+    HGDIOBJ old = SelectObject(dc.get(), copy.get());
+    BitBlt(dc.get(), 0, 0, client.right, client.bottom, window_dc, 0, 0, SRCCOPY);
+    SelectObject(dc.get(), old);
+    ReleaseDC(dialog, window_dc);
+    std::vector<std::uint32_t> pixels = read_pixels(dc.get(), copy.get(), client.right, client.bottom);
+    std::sort(pixels.begin(), pixels.end());
+    return static_cast<std::size_t>(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
 }
 
 void GrimbalTest::SetUp() {

@@ -58,6 +58,8 @@ std::vector<std::string> list_texts(HWND browser);
 // The pixels of the list's picture `index`, 110 x 80, 0xRRGGBB, top row first.
 std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index);
 std::vector<std::uint32_t> resource_bitmap_pixels(int id);  // of Grimbal.dll
+// How many colours the dialog shows, painted again now (a blank dialog has one or two).
+std::size_t shown_colour_count(HWND dialog);
 
 class GrimbalTest : public host::HostTest {
 protected:

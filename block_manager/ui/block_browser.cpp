@@ -68,9 +68,14 @@ class GdiplusSession {
 public:
     GdiplusSession() {
         Gdiplus::GdiplusStartupInput input;
-        started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+        input.SuppressBackgroundThread = TRUE;
+        Gdiplus::GdiplusStartupOutput output{};
+        started_ = Gdiplus::GdiplusStartup(&token_, &input, &output) == Gdiplus::Ok;
+        if (started_ && output.NotificationHook) hooked_ = output.NotificationHook(&hook_token_) == Gdiplus::Ok;
+        unhook_ = output.NotificationUnhook;
     }
     ~GdiplusSession() {
+        if (hooked_ && unhook_) unhook_(hook_token_);
         if (started_) Gdiplus::GdiplusShutdown(token_);
     }
     GdiplusSession(const GdiplusSession&) = delete;
@@ -78,7 +83,10 @@ public:
 
 private:
     ULONG_PTR token_ = 0;
+    ULONG_PTR hook_token_ = 0;
+    Gdiplus::NotificationUnhookProc unhook_ = nullptr;
     bool started_ = false;
+    bool hooked_ = false;
 };
 
 HBITMAP load_bitmap(int id) {
