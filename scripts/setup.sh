@@ -7,6 +7,7 @@ deps_dir="${COMPANIONS_DEPS:-/var/cache/companions-deps}"
 packages=(
   build-essential cmake ninja-build pkg-config git python3 python3-pil
   wine wine32:i386 g++-mingw-w64-i686-posix mingw-w64-tools
+  wine64 g++-mingw-w64-x86-64-posix
   xvfb xauth x11-apps imagemagick nasm
   googletest libbenchmark-dev libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev dpkg-dev

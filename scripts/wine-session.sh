@@ -1,8 +1,8 @@
 # Sourced by the test and showcase scripts: one Wine prefix and wineserver for
 # the whole run, and a virtual display when none is set.
-#   wine_session_start <prefix>   wine_session_stop
+#   wine_session_start <prefix> [win32|win64]   wine_session_stop
 wine_session_start() {
-  export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$1" WINEARCH="${2:-win32}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   _xvfb_pid=""
   if [ -z "${DISPLAY:-}" ]; then
     local n=90
@@ -24,5 +24,10 @@ wine_session_start() {
 
 wine_session_stop() {
   wineserver -k >/dev/null 2>&1 || true
-  if [ -n "${_xvfb_pid:-}" ]; then kill "$_xvfb_pid" 2>/dev/null || true; fi
+  # A display of our own goes with the session, so that the next session starts another.
+  if [ -n "${_xvfb_pid:-}" ]; then
+    kill "$_xvfb_pid" 2>/dev/null || true
+    _xvfb_pid=""
+    unset DISPLAY
+  fi
 }

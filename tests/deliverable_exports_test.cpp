@@ -22,8 +22,12 @@ namespace {
 struct PeImage {
     bool valid = false;
     bool is_dll = false;
+    std::uint16_t machine = 0;  // 0x14C for 32-bit x86, 0x8664 for x64
     std::set<std::string> exports;
 };
+
+constexpr std::uint16_t kMachineI386 = 0x14C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
 
 // Maps a relative virtual address to a file offset through the section table.
 bool rva_to_offset(const std::vector<std::uint8_t>& file, std::size_t sections, unsigned count, std::uint32_t rva,
@@ -57,8 +61,13 @@ PeImage read_pe(const std::string& path) {
     std::size_t optional = coff + 20;
     std::size_t sections = optional + peek16(coff + 16);
     image.is_dll = (peek16(coff + 18) & 0x2000) != 0;
+    image.machine = peek16(coff);
+    // The data directories follow the optional header's fixed fields, which are
+    // 16 bytes longer in the 64-bit format (PE32+, magic 0x20B) than in PE32 (0x10B).
+    const std::uint16_t magic = peek16(optional);
+    if (magic != 0x10B && magic != 0x20B) return image;
     image.valid = true;
-    std::uint32_t export_rva = peek32(optional + 96);  // data directory 0 of a PE32 optional header
+    std::uint32_t export_rva = peek32(optional + (magic == 0x20B ? 112 : 96));  // data directory 0
     if (export_rva == 0) return image;
     std::size_t dir;
     if (!rva_to_offset(file, sections, sections_count, export_rva, dir)) return image;
@@ -79,6 +88,7 @@ struct Deliverable {
     const char* file;
     bool is_dll;
     std::set<std::string> exports;
+    std::uint16_t machine = kMachineI386;
 };
 
 const Deliverable kDeliverables[] = {
@@ -95,6 +105,13 @@ const Deliverable kDeliverables[] = {
     {"Vespari.dll", true, {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"}},
 };
 
+// The 64-bit build of the thumbnail server, from the 64-bit tree beside this one.
+const Deliverable kDeliverables64[] = {
+    {"Vespari64.dll", true, {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"},
+     kMachineAmd64},
+    {"VltCommon64.dll", true, {"_ZN12GlobalSearch4FindEPvPKcPci"}, kMachineAmd64},
+};
+
 }  // namespace
 
 TEST(DeliverableExports, EachBinaryExportsExactlyItsNames) {
@@ -103,6 +120,18 @@ TEST(DeliverableExports, EachBinaryExportsExactlyItsNames) {
         PeImage image = read_pe(support::testing::dist_path(d.file));
         ASSERT_TRUE(image.valid);
         EXPECT_EQ(image.is_dll, d.is_dll);
+        EXPECT_EQ(image.machine, d.machine);
+        EXPECT_EQ(image.exports, d.exports);
+    }
+}
+
+TEST(DeliverableExports, The64BitThumbnailServerExportsItsNamesUndecorated) {
+    for (const Deliverable& d : kDeliverables64) {
+        SCOPED_TRACE(d.file);
+        PeImage image = read_pe(std::string(COMPANIONS_DIST64) + "/" + d.file);
+        ASSERT_TRUE(image.valid) << "not built: the 64-bit tree is built with ./scripts/build.sh windows64";
+        EXPECT_EQ(image.is_dll, d.is_dll);
+        EXPECT_EQ(image.machine, d.machine);
         EXPECT_EQ(image.exports, d.exports);
     }
 }

@@ -27,21 +27,26 @@ public:
     LibrarySession& operator=(const LibrarySession&) = delete;
 };
 
-// The drawing's preview as a plain packed bitmap; raises the library's errors.
-std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::string& path) {
-    SharedObjectRef file = services.createFile(OdString(path), file_modes::kFileRead, file_modes::kShareDenyNo, file_modes::kOpenExisting);
-    auto* stream = dynamic_cast<OdStreamBuf*>(file.get());
-    if (!stream) throw OdError_NotThatKindOfClass();
+// The preview of the drawing in `stream` as a plain packed bitmap; raises the library's errors.
+std::vector<std::uint8_t> read_preview(OdStreamBuf& stream) {
     PreviewThumbnail thumbnail;
-    odDbGetPreviewBitmap(stream, &thumbnail);
+    odDbGetPreviewBitmap(&stream, &thumbnail);
     // The drawing's preview exists only in another form.
     if (thumbnail.bitmap.empty()) throw OdError(OdString("WMF File"));
     return std::move(thumbnail.bitmap);
 }
 
-}  // namespace
+// The drawing's preview as a plain packed bitmap; raises the library's errors.
+std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::string& path) {
+    SharedObjectRef file = services.createFile(OdString(path), file_modes::kFileRead, file_modes::kShareDenyNo, file_modes::kOpenExisting);
+    auto* stream = dynamic_cast<OdStreamBuf*>(file.get());
+    if (!stream) throw OdError_NotThatKindOfClass();
+    return read_preview(*stream);
+}
 
-HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
+// One extraction around `read` (services -> packed bitmap), which may raise anything.
+template <class ReadPreview>
+HBITMAP extract_with(int width, int height, ReadPreview&& read) {
     if (width <= 0 || height <= 0 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) return nullptr;
     HBITMAP picture = nullptr;
     try {
@@ -49,7 +54,7 @@ HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
         std::lock_guard turn(extraction_turns);
         PreviewServices services;
         LibrarySession session(services);
-        const std::vector<std::uint8_t> preview = read_preview(services, path);
+        const std::vector<std::uint8_t> preview = read(services);
         picture = make_preview_picture(preview, width, height);
     } catch (const OdError&) {
         picture = nullptr;
@@ -60,6 +65,16 @@ HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
     }
     if (!picture) picture = make_substitute_picture(width, height);
     return picture;
+}
+
+}  // namespace
+
+HBITMAP extract_thumbnail(const std::string& path, int width, int height) {
+    return extract_with(width, height, [&](PreviewServices& services) { return read_preview(services, path); });
+}
+
+HBITMAP extract_thumbnail(OdStreamBuf& stream, int width, int height) {
+    return extract_with(width, height, [&](PreviewServices&) { return read_preview(stream); });
 }
 
 }  // namespace vespari

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class OdStreamBuf;
+
 namespace vespari {
 
 // The thumbnail of the drawing at `path` (ANSI), width x height pixels; the
@@ -13,5 +15,7 @@ namespace vespari {
 // no bitmap preview) give the substitute picture; null only for a size no
 // thumbnail has (none, or more than 4096 pixels a side) or when GDI fails.
 HBITMAP extract_thumbnail(const std::string& path, int width, int height);
+// The same from a stream the caller opened; its errors give the substitute too.
+HBITMAP extract_thumbnail(OdStreamBuf& stream, int width, int height);
 
 }  // namespace vespari

@@ -16,6 +16,18 @@ namespace {
 #define VESPARI_CLASS_KEY "CLSID\\" VESPARI_CLSID
 // The shell's image extraction handler for a file type.
 #define IMAGE_HANDLER_KEY ".dwg\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}"
+// A 64-bit shell asks a file type's thumbnail provider first. The file type's
+// keys are one for both registry views on 64-bit systems, so each build names
+// only the handler it is meant for, and removes only that one.
+#define THUMBNAIL_PROVIDER_KEY ".dwg\\shellex\\{E357FCCD-A995-4576-B01F-234630154E96}"
+#ifdef _WIN64
+#define HANDLER_KEY THUMBNAIL_PROVIDER_KEY
+#else
+#define HANDLER_KEY IMAGE_HANDLER_KEY
+#endif
+// Shells that load only approved extensions look the class up here (under
+// HKEY_LOCAL_MACHINE), by a value named after it.
+#define APPROVED_EXTENSIONS_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved"
 
 constexpr RegistryRow kRows[] = {
     {"ThumbVespari.Extractor.1", nullptr, "Vespari Thumbnail Extractor Class"},
@@ -30,16 +42,22 @@ constexpr RegistryRow kRows[] = {
     {VESPARI_CLASS_KEY "\\InprocServer32", nullptr, "%MODULE%"},
     {VESPARI_CLASS_KEY "\\InprocServer32", "ThreadingModel", "Apartment"},
     {VESPARI_CLASS_KEY "\\TypeLib", nullptr, VESPARI_LIBID},
-    {IMAGE_HANDLER_KEY, nullptr, VESPARI_CLSID},
+    {HANDLER_KEY, nullptr, VESPARI_CLSID},
 };
 
 constexpr const char* kRemovedKeys[] = {
-    IMAGE_HANDLER_KEY, VESPARI_CLASS_KEY, "ThumbVespari.Extractor", "ThumbVespari.Extractor.1",
+    HANDLER_KEY, VESPARI_CLASS_KEY, "ThumbVespari.Extractor", "ThumbVespari.Extractor.1",
 };
 
 constexpr const char* kParentsWhenEmpty[] = {".dwg\\shellex", ".dwg"};
 
 // {4C207FB9-04D1-422A-9157-D7858EAE8D83}
+// The type library is registered under the platform it was compiled for.
+#ifdef _WIN64
+constexpr SYSKIND kTypeLibraryPlatform = SYS_WIN64;
+#else
+constexpr SYSKIND kTypeLibraryPlatform = SYS_WIN32;
+#endif
 constexpr GUID kTypeLibraryId = {0x4C207FB9, 0x04D1, 0x422A, {0x91, 0x57, 0xD7, 0x85, 0x8E, 0xAE, 0x8D, 0x83}};
 
 LSTATUS write_row(const RegistryRow& row, const std::string& module_path) {
@@ -62,11 +80,11 @@ bool key_is_empty(const char* path) {
     return subkeys == 0 && values == 0;
 }
 
-// Whether the ".dwg" image handler still names this server's class (a missing
+// Whether the ".dwg" handler still names this server's class (a missing
 // key counts as ours: there is nothing of another product's to keep).
 bool handler_is_ours() {
     support::unique_hkey key;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, IMAGE_HANDLER_KEY, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, HANDLER_KEY, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
         return true;
     char value[64] = {};
     DWORD size = sizeof(value) - 1, type = 0;
@@ -75,6 +93,23 @@ bool handler_is_ours() {
         return false;
     return lstrcmpiA(value, VESPARI_CLSID) == 0;
 }
+
+#ifdef _WIN64
+// Writes or removes the class's value among the approved extensions, in the
+// 64-bit view. The key itself belongs to the system and stays.
+LSTATUS set_approval(bool approved) {
+    support::unique_hkey key;
+    LSTATUS status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, APPROVED_EXTENSIONS_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    if (!approved) {
+        status = RegDeleteValueA(key.get(), VESPARI_CLSID);
+        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+    }
+    static constexpr char kName[] = "Vespari Thumbnail Extractor Class";
+    return RegSetValueExA(key.get(), VESPARI_CLSID, 0, REG_SZ, reinterpret_cast<const BYTE*>(kName), sizeof kName);
+}
+#endif
 
 HRESULT register_type_library(const std::string& module_path) {
     std::wstring path = support::ansi_to_wide(module_path);
@@ -95,6 +130,12 @@ HRESULT register_rows(const std::string& module_path) {
         unregister_server();
         return hr;
     }
+#ifdef _WIN64
+    if (LSTATUS status = set_approval(true); status != ERROR_SUCCESS) {
+        unregister_server();
+        return HRESULT_FROM_WIN32(status);
+    }
+#endif
     return S_OK;
 }
 
@@ -119,20 +160,24 @@ HRESULT unregister_server() noexcept {
     HRESULT result = S_OK;
     for (const char* key : kRemovedKeys) {
         // The file type's handler may since have been given to another product.
-        if (std::strcmp(key, IMAGE_HANDLER_KEY) == 0 && !handler_is_ours()) continue;
+        if (std::strcmp(key, HANDLER_KEY) == 0 && !handler_is_ours()) continue;
         const LSTATUS status = RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
         // What is not there is already removed.
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) result = HRESULT_FROM_WIN32(status);
     }
     for (const char* parent : kParentsWhenEmpty)
         if (key_is_empty(parent)) RegDeleteKeyA(HKEY_CLASSES_ROOT, parent);
+#ifdef _WIN64
+    if (const LSTATUS status = set_approval(false); status != ERROR_SUCCESS && SUCCEEDED(result))
+        result = HRESULT_FROM_WIN32(status);
+#endif
     // A type library that is not registered is already removed.
     support::unique_hkey type_library_key;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib\\" VESPARI_LIBID, 0, KEY_READ, type_library_key.put()) !=
         ERROR_SUCCESS)
         return result;
     type_library_key.reset();
-    const HRESULT type_library = UnRegisterTypeLib(kTypeLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
+    const HRESULT type_library = UnRegisterTypeLib(kTypeLibraryId, 1, 0, LANG_NEUTRAL, kTypeLibraryPlatform);
     if (FAILED(type_library) && SUCCEEDED(result)) result = type_library;
     return result;
 }

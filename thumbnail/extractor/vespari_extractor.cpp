@@ -53,6 +53,8 @@ IFACEMETHODIMP VespariExtractor::QueryInterface(REFIID iid, void** object) {
         QITABENTMULTI(VespariExtractor, IPersist, IPersistFile),
         QITABENT(VespariExtractor, IExtractImage2),
         QITABENTMULTI(VespariExtractor, IExtractImage, IExtractImage2),
+        QITABENT(VespariExtractor, IInitializeWithStream),
+        QITABENT(VespariExtractor, IThumbnailProvider),
         {nullptr, 0},
     };
     return QISearch(this, interfaces, iid, object);

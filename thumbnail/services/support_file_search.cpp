@@ -5,6 +5,17 @@
 #include "thumbnail/vlt_common/global_search.h"
 
 namespace vespari {
+namespace {
+
+// A 64-bit server cannot load the 32-bit library; its own build lies beside it
+// under a name of its own, so that both builds can share one folder.
+#ifdef _WIN64
+constexpr const char* kCommonLibraryFile = "VltCommon64.dll";
+#else
+constexpr const char* kCommonLibraryFile = "VltCommon.dll";
+#endif
+
+}  // namespace
 
 std::string this_module_folder() {
     HMODULE module = nullptr;
@@ -26,7 +37,7 @@ std::string this_module_folder() {
 void SupportFileSearch::load() {
     loaded_ = true;
     const std::string where = folder_.empty() ? this_module_folder() : folder_;
-    const std::string path = where.empty() ? std::string("VltCommon.dll") : where + "\\VltCommon.dll";
+    const std::string path = where.empty() ? std::string(kCommonLibraryFile) : where + "\\" + kCommonLibraryFile;
     // The library's own folder is searched for its imports too.
     library_.reset(LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (library_)

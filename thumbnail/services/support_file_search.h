@@ -13,7 +13,7 @@ namespace vespari {
 
 class SupportFileSearch {
 public:
-    // Loads VltCommon.dll from `folder`, or from the folder of this module when it is empty.
+    // Loads VltCommon.dll (VltCommon64.dll in a 64-bit build) from `folder`, or from the folder of this module when it is empty.
     explicit SupportFileSearch(const std::string& folder = {}) : folder_(folder) {}
     // The full path of `name`, or an empty text.
     std::string find(const std::string& name);

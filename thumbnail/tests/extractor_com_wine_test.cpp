@@ -20,7 +20,8 @@ using ComTest = testing::RegisteredServerTest;
 TEST_F(ComTest, vespari_CreatedThroughComWithItsInterfaces) {
     auto file = create_extractor();
     ASSERT_TRUE(file);
-    const IID* answered[] = {&IID_IUnknown, &IID_IPersist, &IID_IPersistFile, &IID_IExtractImage, &IID_IExtractImage2};
+    const IID* answered[] = {&IID_IUnknown, &IID_IPersist, &IID_IPersistFile, &IID_IExtractImage, &IID_IExtractImage2,
+                             &__uuidof(IInitializeWithStream), &__uuidof(IThumbnailProvider)};
     for (const IID* iid : answered) {
         support::com_ptr<IUnknown> other;
         EXPECT_EQ(file->QueryInterface(*iid, other.put_void()), S_OK);
