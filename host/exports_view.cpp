@@ -112,6 +112,9 @@ int __cdecl sds_grvecs(const sds_resbuf* vectors, sds_matrix transform) {
             Point p = to_point(node->resval.rpoint);
             if (node->restype == RTPOINT) p[2] = 0;
             if (transform) p = transform_point(transform, p);
+            // Plug-ins build temporary vectors from the points their prompts
+            // returned, which are in the current UCS; the view keeps world points.
+            p = state().view.ucs_to_world(p);
             if (!pending) {
                 first = p;
                 pending = &first;

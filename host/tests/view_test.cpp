@@ -103,5 +103,25 @@ TEST_F(ViewTest, VectorsDrawnTwiceAreRemoved) {
     sds_relrb(odd);
 }
 
+TEST_F(ViewTest, VectorsAreGivenInTheCurrentUcs) {
+    // UCS turned a quarter about Z, its origin at world (10, 0, 0): UCS X
+    // runs along world Y.
+    set_ucs({{10, 0, 0}, 3.14159265358979323846 / 2});
+    double p1[3] = {1, 0, 0}, p2[3] = {2, 0, 0};
+    sds_resbuf* vectors = sds_buildlist(RTSHORT, 1, RT3DPOINT, p1, RT3DPOINT, p2, 0);
+    ASSERT_EQ(sds_grvecs(vectors, nullptr), RTNORM);
+    ASSERT_EQ(shown_vectors().size(), 1u);
+    const VectorSegment& shown = shown_vectors()[0];
+    const Point world_from{10, 1, 0}, world_to{10, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(shown.from[i], world_from[i], 1e-12);
+        EXPECT_NEAR(shown.to[i], world_to[i], 1e-12);
+    }
+    // Drawn again in the same UCS, the same segment goes away.
+    ASSERT_EQ(sds_grvecs(vectors, nullptr), RTNORM);
+    EXPECT_TRUE(shown_vectors().empty());
+    sds_relrb(vectors);
+}
+
 }  // namespace
 }  // namespace host

@@ -176,6 +176,42 @@ TEST_F(InsertCommandTest, OutlineWhileDraggingTheScale) {
     EXPECT_TRUE(host::shown_vectors().empty());
 }
 
+TEST_F(InsertCommandTest, OutlineLiesOnTheImageUnderATurnedUcs) {
+    // The prompts answer in the UCS; the outline must be drawn where the
+    // image then lands in the world.
+    host::set_ucs({{5, 3, 0}, 3.14159265358979323846 / 6});
+    host::set_variable("INSUNITS", short{1});
+    host::type(photo_);
+    host::pick({1, 2, 0});
+    host::type("3");
+    host::move_cursor({2, 4, 0});
+    host::pick({2, 4, 0});
+    ASSERT_EQ(raster_new_(nullptr, nullptr), 1);
+    // The last vectors drawn remove the outline last shown, at the pick.
+    ASSERT_FALSE(host::vector_log().empty());
+    const auto& outline = host::vector_log().back();
+    ASSERT_EQ(outline.size(), 4u);
+    const GroupList image = Groups("IMAGE");
+    const Point origin = std::get<Point>(host::find_group(image, 10)->value);
+    const Point u = std::get<Point>(host::find_group(image, 11)->value);
+    const Point v = std::get<Point>(host::find_group(image, 12)->value);
+    Point corners[5];
+    for (int k = 0; k < 3; ++k) {
+        corners[0][k] = corners[4][k] = origin[k];
+        corners[1][k] = origin[k] + u[k] * 40;
+        corners[2][k] = origin[k] + u[k] * 40 + v[k] * 20;
+        corners[3][k] = origin[k] + v[k] * 20;
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("side " + std::to_string(i));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(outline[i].from[k], corners[i][k], 1e-9);
+            EXPECT_NEAR(outline[i].to[k], corners[i + 1][k], 1e-9);
+        }
+    }
+    EXPECT_TRUE(host::shown_vectors().empty());
+}
+
 TEST_F(InsertCommandTest, UnitKeywordFootAskesTheScaleAgain) {
     host::set_variable("INSUNITS", short{4});  // millimetres
     host::type(photo_);
