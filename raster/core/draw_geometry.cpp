@@ -242,6 +242,10 @@ bool IsPixelCopy(const DrawRect& d, const DrawRect& s) {
            whole(double(d.x) - double(s.x)) && whole(double(d.y) - double(s.y));
 }
 
+Interpolation InterpolationFor(std::optional<short> quality) {
+    return quality && *quality == 0 ? Interpolation::kLowQuality : Interpolation::kHighQuality;
+}
+
 ColourAdjustment AdjustmentFor(int brightness, int contrast, int fade) {
     brightness = std::clamp(brightness, 0, 100);
     contrast = std::clamp(contrast, 0, 100);

@@ -114,6 +114,12 @@ struct DrawRect {
 };
 bool IsPixelCopy(const DrawRect& destination, const DrawRect& source);
 
+// Group 71 of the raster variables object (nothing when the object or the
+// group is missing): 0 asks for the fast interpolation, anything else for
+// the smooth one. The values are those of GDI+'s interpolation modes.
+enum class Interpolation { kLowQuality = 1, kHighQuality = 2 };
+Interpolation InterpolationFor(std::optional<short> quality);
+
 // Brightness, contrast and fade (each clamped to 0..100) as a 5 x 5 colour
 // matrix (rows: red, green, blue, alpha, offset) and a gamma value.
 struct ColourAdjustment {

@@ -49,14 +49,8 @@ std::optional<ImageEntity> ReadEntity(sds_resbuf* list) {
     return e;
 }
 
-// Group 71 of the raster variables: 0 asks for fast (low-quality) interpolation.
-InterpolationMode InterpolationOfDrawing() {
-    sds_name dictionary;
-    if (sds_namedobjdict(dictionary) != RTNORM) return InterpolationModeHighQuality;
-    unique_list variables(sds_dictsearch(dictionary, "ACAD_IMAGE_VARS", 0));
-    const auto quality = variables ? ShortOf(variables.get(), 71) : std::nullopt;
-    return quality && *quality == 0 ? InterpolationModeLowQuality : InterpolationModeHighQuality;
-}
+static_assert(static_cast<int>(raster::Interpolation::kLowQuality) == InterpolationModeLowQuality &&
+              static_cast<int>(raster::Interpolation::kHighQuality) == InterpolationModeHighQuality);
 
 // The view's pixels: the device context's clip box, else the view window's
 // client area; nothing when the clip region is empty.
@@ -252,7 +246,7 @@ private:
 
         const raster::DeviceBox box = raster::BoundingBox(corners);
         const bool upright = raster::IsUpright(corners, box);
-        const InterpolationMode interpolation = InterpolationOfDrawing();
+        const InterpolationMode interpolation = static_cast<InterpolationMode>(DrawingInterpolation());
         const raster::TwoColours colours{ReadField<std::uint32_t>(record_, layout::kInkColour),
                                          ReadField<std::uint32_t>(record_, layout::kBackgroundColour), transparent};
 
@@ -377,6 +371,16 @@ int DrawImageEntity(const void* record) {
         FindImage(reinterpret_cast<void*>(static_cast<std::uintptr_t>(ReadField<std::uint32_t>(record, layout::kImageHandle))));
     if (!image) return RTERROR;  // a stale or foreign handle is never followed
     return ViewDrawing(record, dc, *image).Draw();
+}
+
+int DrawingInterpolation() {
+    sds_name dictionary;
+    std::optional<short> quality;
+    if (sds_namedobjdict(dictionary) == RTNORM) {
+        unique_list variables(sds_dictsearch(dictionary, "ACAD_IMAGE_VARS", 0));
+        if (variables) quality = ShortOf(variables.get(), 71);
+    }
+    return static_cast<int>(raster::InterpolationFor(quality));
 }
 
 }  // namespace palumen

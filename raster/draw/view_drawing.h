@@ -11,4 +11,7 @@ int DrawImageEntity(const void* record);
 // The frame draw record: true when drawn (or asked to draw nothing).
 bool DrawImageIntoFrame(const void* record);
 
+// The GDI+ interpolation mode the drawing's raster variables ask for.
+int DrawingInterpolation();
+
 }  // namespace palumen

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace raster {
 namespace {
@@ -214,6 +216,19 @@ TEST(DrawGeometry, PixelCopyNeedsEqualSizesAndAWholePixelShift) {
         {"infinite", {inf, 0, 100, 50}, {inf, 0, 100, 50}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPixelCopy(c.destination, c.source), c.copy) << c.what;
+}
+
+TEST(raster_draw_geometry, InterpolationFromTheRasterVariables) {
+    const struct {
+        std::optional<short> quality;
+        Interpolation expected;
+    } cases[] = {
+        {short{0}, Interpolation::kLowQuality},    {short{1}, Interpolation::kHighQuality},
+        {short{2}, Interpolation::kHighQuality},   {short{-1}, Interpolation::kHighQuality},
+        {std::nullopt, Interpolation::kHighQuality},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InterpolationFor(c.quality), c.expected) << (c.quality ? std::to_string(*c.quality) : "missing");
 }
 
 TEST(raster_draw_geometry, ColourAdjustment) {

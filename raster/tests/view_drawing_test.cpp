@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/host_control.h"
 #include "host/host_test_fixture.h"
 #include "host/view_picture.h"
+#include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/view_drawing.h"
 #include "raster/draw/view_pictures.h"
@@ -203,6 +205,38 @@ TEST_F(ViewDrawingTest, BrightnessContrastAndFade) {
     spec.fade = 50;  // gamma 4
     MakeImage(spec);
     EXPECT_NE(AtWorld(Render(), 0, 0), 0x808080u);
+}
+
+TEST_F(ViewDrawingTest, InterpolationFollowsTheRasterVariables) {
+    // Group 71 of the drawing's raster variables, read through the host.
+    // (Wine's GDI+ draws both modes as bilinear, so the pixels cannot show it.)
+    const struct {
+        const char* what;
+        bool variables;
+        std::optional<short> quality;
+        Gdiplus::InterpolationMode expected;
+    } cases[] = {
+        {"no raster variables", false, std::nullopt, Gdiplus::InterpolationModeHighQuality},
+        {"group 71 is 0", true, short{0}, Gdiplus::InterpolationModeLowQuality},
+        {"group 71 is 1", true, short{1}, Gdiplus::InterpolationModeHighQuality},
+        {"no group 71", true, std::nullopt, Gdiplus::InterpolationModeHighQuality},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::reset();
+        if (c.variables) {
+            GroupList groups = {{0, std::string("RASTERVARIABLES")}, {70, short{1}}};
+            if (c.quality) groups.push_back({71, *c.quality});
+            groups.push_back({72, short{1}});
+            const auto variables = host::make_object(groups);
+            ASSERT_TRUE(variables);
+            const host::EntityName dictionary = host::named_object_dictionary();
+            const sds_name dictionary_name = {dictionary.id, dictionary.kind};
+            const sds_name variables_name = {variables->id, variables->kind};
+            ASSERT_EQ(sds_dictadd(dictionary_name, "ACAD_IMAGE_VARS", variables_name), RTNORM);
+        }
+        EXPECT_EQ(palumen::DrawingInterpolation(), c.expected);
+    }
 }
 
 TEST_F(ViewDrawingTest, TwoColourScanWithTransparency) {
