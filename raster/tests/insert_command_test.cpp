@@ -237,36 +237,49 @@ TEST_F(InsertCommandTest, UnitKeywordFootAskesTheScaleAgain) {
 }
 
 TEST_F(InsertCommandTest, UnknownResolutionAsksForAScaleAlone) {
-    // The same picture with no resolution in its header (0 pixels a metre).
-    const std::string bare = folder_.file("bare.bmp");
-    raster_testing::WriteBmp24(bare, 40, 20, [](std::uint32_t x, std::uint32_t) { return x * 5; });
+    // The same picture with a resolution of 0 pixels a metre: in a BMP header
+    // (which Wine's GDI+ reads as 96 dots per inch) and in a PNG pHYs chunk
+    // (which it passes on as 0).
+    const std::string bmp = folder_.file("bare.bmp"), png = folder_.file("bare.png");
+    const auto colour = [](std::uint32_t x, std::uint32_t) { return x * 5; };
+    raster_testing::WriteBmp24(bmp, 40, 20, colour);
     {
-        FILE* f = std::fopen(bare.c_str(), "r+b");
+        FILE* f = std::fopen(bmp.c_str(), "r+b");
         ASSERT_NE(f, nullptr);
         std::fseek(f, 38, SEEK_SET);
         const unsigned char zero[8] = {};
         std::fwrite(zero, 1, sizeof zero, f);
         std::fclose(f);
     }
+    raster_testing::WritePng24(png, 40, 20, colour, 0);
     auto info = Export<int(__cdecl*)(const char*, void*)>("RasterGetImageInfo");
-    std::vector<unsigned char> record(512);
-    ASSERT_EQ(info(bare.c_str(), record.data()), 1);
-    double dpi = 0;
-    std::memcpy(&dpi, record.data() + 24, 8);
-    host::reset();
-    host::set_variable("SAVENAME", folder_.file("plan.dwg"));
-    if (std::fabs(static_cast<float>(dpi)) >= 0.00001f)
-        GTEST_SKIP() << "this GDI+ gives " << dpi << " dots per inch to a BMP without a resolution";
-    host::type(bare);
-    host::pick({0, 0, 0});
-    host::type("12");
-    host::press_enter();
-    ASSERT_EQ(raster_new_(nullptr, nullptr), 1);
-    EXPECT_EQ(host::prompts(), (std::vector<std::string>{"\nEnter the name of the image file to be inserted: ",
-                                                         "\nInsertion point <0.0,0.0,0.0>: ", "\nScale: ",
-                                                         "\nRotation in degrees <0.0>: "}));
-    // The scale is the width itself.
-    EXPECT_NEAR(std::get<Point>(host::find_group(Groups("IMAGE"), 11)->value)[0] * 40, 12, 1e-9);
+    int ran = 0;
+    for (const std::string& bare : {bmp, png}) {
+        SCOPED_TRACE(bare);
+        std::vector<unsigned char> record(512);
+        ASSERT_EQ(info(bare.c_str(), record.data()), 1);
+        double dpi = 0;
+        std::memcpy(&dpi, record.data() + 24, 8);
+        host::reset();
+        host::set_variable("SAVENAME", folder_.file("plan.dwg"));
+        if (std::fabs(static_cast<float>(dpi)) >= 0.00001f) continue;  // this GDI+ gives it a resolution
+        ++ran;
+        host::type(bare);
+        host::pick({0, 0, 0});
+        host::move_cursor({5, 0, 0});
+        host::type("12");
+        host::press_enter();
+        ASSERT_EQ(raster_new_(nullptr, nullptr), 1);
+        EXPECT_EQ(host::prompts(), (std::vector<std::string>{"\nEnter the name of the image file to be inserted: ",
+                                                             "\nInsertion point <0.0,0.0,0.0>: ", "\nScale: ",
+                                                             "\nRotation in degrees <0.0>: "}));
+        // The outline dragged at the scale prompt is as long as the cursor is
+        // far (length factor 1); the scale is the width itself.
+        ASSERT_FALSE(host::vector_log().empty());
+        EXPECT_NEAR(host::vector_log().front()[0].to[0], 5, 1e-9);
+        EXPECT_NEAR(std::get<Point>(host::find_group(Groups("IMAGE"), 11)->value)[0] * 40, 12, 1e-9);
+    }
+    EXPECT_GT(ran, 0) << "no picture without a resolution";
 }
 
 TEST_F(InsertCommandTest, EscapeAtEachPrompt) {

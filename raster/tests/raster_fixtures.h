@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace raster_testing {
@@ -28,6 +29,11 @@ void WriteBmp24(const std::string& path, std::uint32_t width, std::uint32_t heig
 // 1-bit BMP with a black (index 0) and white (index 1) palette; `set(x, y)` gives the index.
 void WriteBmp1(const std::string& path, std::uint32_t width, std::uint32_t height,
                const std::function<bool(std::uint32_t, std::uint32_t)>& set);
+
+// 24-bit PNG; with `pixels_per_metre` a pHYs chunk giving that resolution.
+void WritePng24(const std::string& path, std::uint32_t width, std::uint32_t height,
+                const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour,
+                std::optional<std::uint32_t> pixels_per_metre);
 
 // "Z:\..." for a path of the Linux file system as Wine maps it.
 std::string WindowsPath(const std::string& unix_path);
