@@ -17,6 +17,7 @@
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/win/document_fonts.h"
 #include "emf_xml/win/metafile_document.h"
+#include "support/testing/dll_caller.h"
 
 namespace tessik::testing {
 namespace {
@@ -311,6 +312,24 @@ bool FaceInstalled(const char* face) {
     return found;
 }
 
+// The face a DC actually uses for a font created by that face name: the face
+// itself while it is installed, a substitute otherwise. Wine keeps recently used
+// fonts in a cache keyed by their LOGFONT and hands a cached one out even after
+// its resource was removed, so checks after a removal ask for a size that was
+// not asked for before.
+std::string FaceOfCreatedFont(const char* face, int height = -20) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+    HGDIOBJ old = SelectObject(dc, font);
+    char used[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof used, used);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return used;
+}
+
 TEST_F(MetafileDocuments, FontsBesideTheSourceLiveAsLongAsTheDocument) {
     const Bytes font = RenamedFont();
     ASSERT_GT(font.size(), 172u);
@@ -324,11 +343,20 @@ TEST_F(MetafileDocuments, FontsBesideTheSourceLiveAsLongAsTheDocument) {
         MetafileDocument document(messages_);
         ASSERT_EQ(document.Open(drawing), 1u);
         EXPECT_TRUE(FaceInstalled("Tessikq"));
+        EXPECT_EQ(FaceOfCreatedFont("Tessikq"), "Tessikq");
+        // The conversion itself runs while the document is open.
+        const std::vector<std::uint8_t>* page = document.PageMetafile(0);
+        ASSERT_NE(page, nullptr);
+        const XmlDocument xml = ConvertMetafile(*page, drawing, {});
+        EXPECT_NE(xml.text, nullptr);
+        std::free(xml.text);
+        EXPECT_EQ(FaceOfCreatedFont("Tessikq"), "Tessikq");
         EXPECT_NE(GetFileAttributesA((folder_ + "Fonts\\tessikq.efr").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(GetFileAttributesA((folder_ + "Fonts\\readme.efr").c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_NE(GetFileAttributesA((folder_ + "Fonts\\stale.efr").c_str()), INVALID_FILE_ATTRIBUTES);
     }
     EXPECT_FALSE(FaceInstalled("Tessikq"));
+    EXPECT_NE(FaceOfCreatedFont("Tessikq", -33), "Tessikq");
     EXPECT_EQ(GetFileAttributesA((folder_ + "Fonts\\tessikq.efr").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesA((folder_ + "Fonts\\tessikq.ttf").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -396,6 +424,55 @@ TEST_F(MetafileDocuments, FontsOfRemovableSourcesAreUsedFromTemporaryCopies) {
     later.Install("");  // every installation retries first
     EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(PendingDeletions().empty());
+}
+
+// The export tests map drive e: to a scratch folder that Wine reports as a
+// floppy drive, with a marker file; a prefix whose e: is something else is left
+// untested here.
+TEST_F(MetafileDocuments, SourcesOnARemovableDriveGetTheirFontsCopiedForTheConversion) {
+    if (GetFileAttributesA("e:\\tessik-drive-marker") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "drive e: is not the tests' removable drive";
+    ASSERT_EQ(GetDriveTypeA("e:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
+    const std::string source = "e:\\tessik-removable\\";
+    Cleanup(source);
+    ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((source + "Fonts").c_str(), nullptr));
+    const Bytes font = RenamedFont();
+    std::ofstream(source + "Fonts\\tessikq.ttf", std::ios::binary).write(reinterpret_cast<const char*>(font.data()), font.size());
+    const Bytes emf = CorpusFile("emf/libemf2svg-test-007.emf");
+    const std::string drawing = source + "drawing.emf";
+    std::ofstream(drawing, std::ios::binary).write(reinterpret_cast<const char*>(emf.data()), emf.size());
+    const std::string copy = FontCopyFolder() + "tessikq.eft", resource = FontCopyFolder() + "tessikq.efr";
+    DeleteFileA(copy.c_str());
+    DeleteFileA(resource.c_str());
+    EXPECT_EQ(PlacementFor(drawing), FontPlacement::kTemporaryCopies);
+    {
+        MetafileDocument document(messages_);
+        ASSERT_EQ(document.Open(drawing), 1u);
+        EXPECT_NE(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_NE(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+        // Nothing is written to the medium itself.
+        EXPECT_EQ(GetFileAttributesA((source + "Fonts\\tessikq.efr").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(FaceOfCreatedFont("Tessikq", -21), "Tessikq");
+        ASSERT_NE(document.PageMetafile(0), nullptr);
+    }
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(PendingDeletions().empty());
+    EXPECT_NE(FaceOfCreatedFont("Tessikq", -34), "Tessikq");
+
+    // The same through the library's export, as an outside caller converts it.
+    support::testing::LoadedDll dll(support::testing::dist_path("Tessik.dll"));
+    auto convert = dll.get<int(__cdecl*)(const char*, char**)>("SCEmfFile2XML");
+    ASSERT_NE(convert, nullptr);
+    char* xml = nullptr;
+    EXPECT_EQ(convert(drawing.c_str(), &xml), 1);
+    EXPECT_NE(xml, nullptr);
+    std::free(xml);
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(FaceOfCreatedFont("Tessikq", -35), "Tessikq");
+    Cleanup(source);
 }
 
 TEST_F(MetafileDocuments, FixedDrivesUseFontsInPlace) {

@@ -2,6 +2,8 @@
 // on metafiles made with GDI and on real files; the document is released with
 // the C runtime's free.
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
@@ -258,6 +264,116 @@ TEST_F(TessikExports, WithoutDriveDTheLogIsSkipped) {
     int result = 0;
     EXPECT_TRUE(Take(handle_to_xml_, metafile.get(), &result).ends_with(kEnd));
     EXPECT_EQ(result, 1);
+}
+
+// What a process holds, for finding leaks across repeated conversions. Wine's
+// GetGuiResources is a stub that answers 0; its GDI handles keep their table
+// index in the low word and match any generation when the high word is 0, so
+// there the objects are counted by asking every index for its type.
+struct ProcessUse {
+    unsigned gdi_objects = 0;
+    std::size_t heap_bytes = 0;     // busy blocks of every heap of the process
+    std::size_t private_bytes = 0;  // committed private pages
+};
+
+ProcessUse MeasureProcessUse() {
+    ProcessUse use;
+    use.gdi_objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (use.gdi_objects == 0)
+        for (UINT_PTR index = 1; index < 0x10000; ++index)
+            if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++use.gdi_objects;
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(256, heaps);
+    for (DWORD i = 0; i < count && i < 256; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) use.heap_bytes += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    MEMORY_BASIC_INFORMATION region{};
+    for (UINT_PTR at = 0x10000; at < 0x7FFF0000u;) {
+        if (!VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region)) {
+            at += 0x10000;
+            continue;
+        }
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) use.private_bytes += region.RegionSize;
+        const UINT_PTR next = reinterpret_cast<UINT_PTR>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return use;
+}
+
+// The platform's own steps alone, on the same files: Wine's metafile player
+// leaves some of the objects a metafile creates behind (dozens for some real
+// files), and its image decoders keep memory per decoded image (some 75 KB for
+// a JPEG-compressed TIFF), which no caller can reach or release.
+void ConvertWithThePlatformOnly(const std::vector<std::string>& files) {
+    HDC screen = GetDC(nullptr);
+    for (const std::string& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (const std::optional<WindowsMetafileBits> bits = PrepareWindowsMetafile(bytes)) {
+            METAFILEPICT picture{};
+            if (bits->picture) {
+                picture.mm = bits->picture->mapping_mode;
+                picture.xExt = bits->picture->width;
+                picture.yExt = bits->picture->height;
+            }
+            DeleteEnhMetaFile(SetWinMetaFileBits(static_cast<UINT>(bits->bytes.size()), bits->bytes.data(), screen,
+                                                 bits->picture ? &picture : nullptr));
+            continue;
+        }
+        const std::wstring wide = std::filesystem::path(file).wstring();
+        Gdiplus::GpImage* image = nullptr;
+        if (Gdiplus::DllExports::GdipLoadImageFromFile(wide.c_str(), &image) == Gdiplus::Ok)
+            Gdiplus::DllExports::GdipDisposeImage(image);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+// Every Windows metafile and image of the corpus, damaged ones included, again
+// and again in one process: a pass after the first (which fills the one-time
+// caches of GDI, GDI+ and the font system) leaves nothing behind beyond what
+// the platform's own metafile conversion and image decoding of the same files
+// leave.
+TEST_F(TessikExports, RepeatedCorpusConversionsLeakNothing) {
+    std::vector<std::string> files;
+    for (const char* folder : {"wmf", "images"})
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(COMPANIONS_CORPUS) / folder))
+            if (entry.is_regular_file()) files.push_back(entry.path().string());
+    ASSERT_GT(files.size(), 20u);
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    const auto pass = [&] {
+        MessageBoxWatcher watcher;  // refused files are reported in a box
+        for (const std::string& file : files) {
+            char* xml = nullptr;
+            file_to_xml_(file.c_str(), &xml);
+            std::free(xml);
+        }
+    };
+    pass();
+    ConvertWithThePlatformOnly(files);
+    const ProcessUse before = MeasureProcessUse();
+    pass();
+    const ProcessUse after = MeasureProcessUse();
+    ConvertWithThePlatformOnly(files);
+    const ProcessUse platform = MeasureProcessUse();
+    Gdiplus::GdiplusShutdown(gdiplus);
+    std::printf("a pass: GDI objects %u -> %u, heap %zu -> %zu, private %zu -> %zu bytes\n", before.gdi_objects,
+                after.gdi_objects, before.heap_bytes, after.heap_bytes, before.private_bytes, after.private_bytes);
+    std::printf("the platform alone: GDI objects +%d, heap %+d bytes\n",
+                static_cast<int>(platform.gdi_objects - after.gdi_objects),
+                static_cast<int>(platform.heap_bytes - after.heap_bytes));
+    const unsigned platform_objects = platform.gdi_objects - after.gdi_objects;
+    const std::size_t platform_heap = platform.heap_bytes > after.heap_bytes ? platform.heap_bytes - after.heap_bytes : 0;
+    EXPECT_LE(after.gdi_objects, before.gdi_objects + platform_objects + 2);
+    EXPECT_LE(after.heap_bytes, before.heap_bytes + platform_heap + 16 * 1024);
+    EXPECT_LE(after.private_bytes, before.private_bytes + 1024 * 1024);
 }
 
 }  // namespace

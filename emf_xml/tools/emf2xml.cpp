@@ -56,6 +56,13 @@ bool WriteBytes(std::FILE* file, const char* bytes, std::size_t length) {
 
 int Usage() {
     std::fprintf(stderr, "usage: emf2xml FILE [-o OUT.xml] [--log LOG.txt] [--picture PAGE.png]\n");
+#ifdef _WIN32
+    std::fprintf(stderr, "FILE: an enhanced, Windows, placeable or compressed metafile, an image, a plain or rich\n"
+                         "text, or a bundle; --picture saves its first page as a PNG picture.\n");
+#else
+    std::fprintf(stderr, "FILE: an enhanced metafile (this build converts no other sources and makes no pictures;\n"
+                         "the Windows build takes every source kind).\n");
+#endif
     return 2;
 }
 
