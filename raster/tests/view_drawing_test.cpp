@@ -32,7 +32,7 @@ using host::Point;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 constexpr int kViewSize = 200;
 
-struct ImageSpec {
+struct ImageEntity {
     std::string path;
     std::uint32_t width = 0, height = 0;
     Point origin{-50, -25, 0}, u{1, 0, 0}, v{0, 1, 0};
@@ -40,14 +40,14 @@ struct ImageSpec {
     std::vector<Point> vertices;  // default: the whole image
 };
 
-host::EntityName MakeImage(const ImageSpec& spec) {
-    const double w = spec.width, h = spec.height;
-    auto definition = host::make_object({{0, std::string("IMAGEDEF")}, {1, spec.path}, {10, Point{w, h, 0}}});
-    GroupList image = {{0, std::string("IMAGE")},  {10, spec.origin},       {11, spec.u},
-                       {12, spec.v},               {13, Point{w, h, 0}},    {340, *definition},
-                       {70, spec.display},         {280, spec.clipping},    {281, spec.brightness},
-                       {282, spec.contrast},       {283, spec.fade},        {71, spec.boundary}};
-    std::vector<Point> vertices = spec.vertices;
+host::EntityName MakeImage(const ImageEntity& wanted) {
+    const double w = wanted.width, h = wanted.height;
+    auto definition = host::make_object({{0, std::string("IMAGEDEF")}, {1, wanted.path}, {10, Point{w, h, 0}}});
+    GroupList image = {{0, std::string("IMAGE")},  {10, wanted.origin},       {11, wanted.u},
+                       {12, wanted.v},               {13, Point{w, h, 0}},    {340, *definition},
+                       {70, wanted.display},         {280, wanted.clipping},    {281, wanted.brightness},
+                       {282, wanted.contrast},       {283, wanted.fade},        {71, wanted.boundary}};
+    std::vector<Point> vertices = wanted.vertices;
     if (vertices.empty()) vertices = {{-0.5, -0.5, 0}, {w - 0.5, h - 0.5, 0}};
     image.push_back({91, static_cast<std::int32_t>(vertices.size())});
     for (const Point& p : vertices) image.push_back({14, p});
@@ -123,15 +123,15 @@ TEST_F(ViewDrawingTest, RotatedImageAndRotatedUcs) {
         host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
         host::set_ucs({{5, -3, 0}, c.ucs_degrees * 3.14159265358979323846 / 180});
         const double a = c.image_degrees * 3.14159265358979323846 / 180;
-        ImageSpec spec{halves_, 100, 50};
-        spec.u = {std::cos(a), std::sin(a), 0};
-        spec.v = {-std::sin(a), std::cos(a), 0};
-        spec.origin = {-50 * std::cos(a) + 25 * std::sin(a), -50 * std::sin(a) - 25 * std::cos(a), 0};
-        MakeImage(spec);
+        ImageEntity wanted{halves_, 100, 50};
+        wanted.u = {std::cos(a), std::sin(a), 0};
+        wanted.v = {-std::sin(a), std::cos(a), 0};
+        wanted.origin = {-50 * std::cos(a) + 25 * std::sin(a), -50 * std::sin(a) - 25 * std::cos(a), 0};
+        MakeImage(wanted);
         auto pixels = Render();
         // Image point (s, t) from its centre lies at the centre + s u + t v in the world.
         auto world = [&](double s, double t) {
-            return AtWorld(pixels, s * spec.u[0] + t * spec.v[0], s * spec.u[1] + t * spec.v[1]);
+            return AtWorld(pixels, s * wanted.u[0] + t * wanted.v[0], s * wanted.u[1] + t * wanted.v[1]);
         };
         EXPECT_EQ(world(-25, 0), kRed);
         EXPECT_EQ(world(-45, 20), kRed);
@@ -145,7 +145,7 @@ TEST_F(ViewDrawingTest, RotatedImageAndRotatedUcs) {
 
 TEST_F(ViewDrawingTest, ClipBoundaries) {
     // Rectangle: image pixels 10..39 across and rows 5..24 from the top.
-    ImageSpec box{halves_, 100, 50};
+    ImageEntity box{halves_, 100, 50};
     box.clipping = 1;
     box.vertices = {{9.5, 4.5, 0}, {39.5, 24.5, 0}};
     MakeImage(box);
@@ -159,7 +159,7 @@ TEST_F(ViewDrawingTest, ClipBoundaries) {
     // Polygon: a triangle over both halves; its inside drawn, the rest not.
     host::reset();
     host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-    ImageSpec triangle{halves_, 100, 50};
+    ImageEntity triangle{halves_, 100, 50};
     triangle.clipping = 1;
     triangle.boundary = 2;
     triangle.vertices = {{0, 49, 0}, {99, 49, 0}, {49.5, 0, 0}};
@@ -181,29 +181,29 @@ TEST_F(ViewDrawingTest, ClipBoundaries) {
 TEST_F(ViewDrawingTest, BrightnessContrastAndFade) {
     const std::string grey = folder_.file("grey.bmp");
     raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x808080; });
-    ImageSpec spec{grey, 100, 50};
-    MakeImage(spec);
+    ImageEntity wanted{grey, 100, 50};
+    MakeImage(wanted);
     EXPECT_EQ(AtWorld(Render(), 0, 0), 0x808080u);  // 50 / 50 / 0: unmodified
 
     host::reset();
     host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-    spec.brightness = 75;  // + 0.5
-    MakeImage(spec);
+    wanted.brightness = 75;  // + 0.5
+    MakeImage(wanted);
     const std::uint32_t brighter = AtWorld(Render(), 0, 0);
     EXPECT_NEAR(brighter & 0xFF, 0xFF, 2);
 
     host::reset();
     host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-    spec.brightness = 50;
-    spec.contrast = 25;  // x 0.5
-    MakeImage(spec);
+    wanted.brightness = 50;
+    wanted.contrast = 25;  // x 0.5
+    MakeImage(wanted);
     EXPECT_NEAR(AtWorld(Render(), 0, 0) & 0xFF, 0x40, 2);
 
     host::reset();
     host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-    spec.contrast = 50;
-    spec.fade = 50;  // gamma 4
-    MakeImage(spec);
+    wanted.contrast = 50;
+    wanted.fade = 50;  // gamma 4
+    MakeImage(wanted);
     EXPECT_NE(AtWorld(Render(), 0, 0), 0x808080u);
 }
 
@@ -243,9 +243,9 @@ TEST_F(ViewDrawingTest, TwoColourScanWithTransparency) {
     // A 1-bit scan: paper (index 1) with an ink cross (index 0).
     const std::string scan = folder_.file("scan.bmp");
     raster_testing::WriteBmp1(scan, 100, 50, [](std::uint32_t x, std::uint32_t y) { return x != 50 && y != 25; });
-    ImageSpec spec{scan, 100, 50};
-    spec.display = 7 | 8;
-    MakeImage(spec);
+    ImageEntity wanted{scan, 100, 50};
+    wanted.display = 7 | 8;
+    MakeImage(wanted);
     host::ImageDrawOptions options;
     options.ink = 0x0000FF;  // red (0x00BBGGRR)
     options.view_fill = 0x00FF00;  // a green view
@@ -260,8 +260,8 @@ TEST_F(ViewDrawingTest, TwoColourScanWithTransparency) {
     // Without transparency the paper is the background colour.
     host::reset();
     host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-    spec.display = 7;
-    MakeImage(spec);
+    wanted.display = 7;
+    MakeImage(wanted);
     options.background = 0xFF0000;  // blue
     pixels = Render(options);
     EXPECT_EQ(AtWorld(pixels, -30, 10), kBlue);
@@ -269,8 +269,8 @@ TEST_F(ViewDrawingTest, TwoColourScanWithTransparency) {
 }
 
 TEST_F(ViewDrawingTest, OutlineModes) {
-    ImageSpec spec{halves_, 100, 50};
-    MakeImage(spec);
+    ImageEntity wanted{halves_, 100, 50};
+    MakeImage(wanted);
     host::ImageDrawOptions solid;
     solid.mode = 2;
     solid.background = 0xFF0000;  // blue fill
@@ -301,9 +301,9 @@ TEST_F(ViewDrawingTest, OutlineModes) {
 }
 
 TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
-    ImageSpec spec{halves_, 100, 50};
-    spec.display = 6;  // "show image" clear
-    MakeImage(spec);
+    ImageEntity wanted{halves_, 100, 50};
+    wanted.display = 6;  // "show image" clear
+    MakeImage(wanted);
     EXPECT_EQ(Count(Render(), kWhite), kViewSize * kViewSize);
 
     // A size no image has, for a file that is missing: nothing drawn, nothing written.
@@ -331,8 +331,8 @@ TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
 }
 
 TEST_F(ViewDrawingTest, SelfRepairWritesTheRealSizeOnce) {
-    ImageSpec spec{halves_, 100, 50};
-    auto image = MakeImage(spec);
+    ImageEntity wanted{halves_, 100, 50};
+    auto image = MakeImage(wanted);
     // The entity claims another size: the first draw writes the real one and draws nothing.
     GroupList groups = *host::groups(image);
     for (Group& g : groups)
@@ -448,8 +448,8 @@ TEST_F(StoreDrawingTest, OneToOneShowsTheImagePixelsExactly) {
     auto colour = [](std::uint32_t x, std::uint32_t y) { return (x * 2654435761u ^ y * 40503u * 977u) & 0xFFFFFF; };
     const std::string noise = folder_.file("noise.bmp");
     raster_testing::WriteBmp24(noise, 100, 50, colour);
-    ImageSpec spec{noise, 100, 50};
-    auto entity = MakeImage(spec);
+    ImageEntity wanted{noise, 100, 50};
+    auto entity = MakeImage(wanted);
     palumen::ImageRecord* image = palumen::OpenImage(noise.c_str());
     for (bool kept : {false, true}) {
         palumen::g_view_pictures = kept;
@@ -475,7 +475,7 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
     const double c = std::cos(0.5), s = std::sin(0.5);
     struct Case {
         const char* what;
-        ImageSpec spec;
+        ImageEntity wanted;
     };
     std::vector<Case> cases = {
         {"upright, enlarged", {halves_, 100, 50, {-60.3, -31.2, 0}, {1.21, 0, 0}, {0, 1.21, 0}}},
@@ -491,8 +491,8 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
         SCOPED_TRACE(test.what);
         host::reset();
         host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
-        auto entity = MakeImage(test.spec);
-        palumen::ImageRecord* image = palumen::OpenImage(test.spec.path.c_str());
+        auto entity = MakeImage(test.wanted);
+        palumen::ImageRecord* image = palumen::OpenImage(test.wanted.path.c_str());
         palumen::g_view_pictures = false;
         const auto direct = Draw(entity, image, kViewSize, 0x30C060);
         palumen::g_view_pictures = true;
@@ -526,11 +526,11 @@ TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
     raster_testing::WriteBmp1(scan, 2100, 2100, [](std::uint32_t x, std::uint32_t y) { return x % 60 > 3 && y % 45 > 2; });
     constexpr int kSize = 560;
     host::set_view({{0, 0, 0}, double(kSize), kSize, kSize});
-    ImageSpec spec{scan, 2100, 2100};
-    spec.origin = {-260, -260, 0};
-    spec.u = {520.0 / 2100, 0, 0};
-    spec.v = {0, 520.0 / 2100, 0};
-    auto entity = MakeImage(spec);
+    ImageEntity wanted{scan, 2100, 2100};
+    wanted.origin = {-260, -260, 0};
+    wanted.u = {520.0 / 2100, 0, 0};
+    wanted.v = {0, 520.0 / 2100, 0};
+    auto entity = MakeImage(wanted);
     palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
     ASSERT_EQ(image->level_count(), 2);
     image->DropFullImage();  // packs the preview
@@ -548,9 +548,9 @@ TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
 }
 
 TEST_F(StoreDrawingTest, ImageOutsideTheViewAgesItsLevels) {
-    ImageSpec spec{halves_, 100, 50};
-    spec.origin = {500, 500, 0};
-    auto entity = MakeImage(spec);
+    ImageEntity wanted{halves_, 100, 50};
+    wanted.origin = {500, 500, 0};
+    auto entity = MakeImage(wanted);
     palumen::ImageRecord* image = palumen::OpenImage(halves_.c_str());
     ASSERT_TRUE(image->HasLevel(0));
     now_ += 7000;
@@ -565,11 +565,11 @@ TEST_F(StoreDrawingTest, FarZoomReadsOnlyASmallCrop) {
     // 4096 x 4096 1-bit pixels, the view at 32 view pixels an image pixel.
     const std::string scan = folder_.file("zoom-scan.bmp");
     raster_testing::WriteBmp1(scan, 4096, 4096, [](std::uint32_t x, std::uint32_t) { return x % 2 == 0; });
-    ImageSpec spec{scan, 4096, 4096};
-    spec.origin = {-2000 * 32.0, -2000 * 32.0, 0};
-    spec.u = {32, 0, 0};
-    spec.v = {0, 32, 0};
-    auto entity = MakeImage(spec);
+    ImageEntity wanted{scan, 4096, 4096};
+    wanted.origin = {-2000 * 32.0, -2000 * 32.0, 0};
+    wanted.u = {32, 0, 0};
+    wanted.v = {0, 32, 0};
+    auto entity = MakeImage(wanted);
     palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
     const std::uint64_t before = palumen::g_pixels_fetched;
     const auto pixels = Draw(entity, image);

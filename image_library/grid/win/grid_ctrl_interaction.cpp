@@ -141,35 +141,35 @@ bool CGridCtrl::HandleInteractionMessage(UINT message, WPARAM wparam, LPARAM lpa
 EditorHandle CGridCtrl::OpenEditor(CGridCellBase& cell, std::int32_t row, std::int32_t column, Rect rect, Point,
                                    std::uint32_t, std::uint32_t first_key) {
     if (!interaction_ || !window_) return nullptr;
-    win::EditorSpec spec;
-    spec.kind = win::EditorKind::kText;
+    win::EditorRequest request;
+    request.kind = win::EditorKind::kText;
     if (auto* stored = dynamic_cast<CGridCell*>(&cell)) {
         switch (stored->GetEditKind()) {
-        case EditKind::kDecimal: spec.kind = win::EditorKind::kDecimal; break;
-        case EditKind::kInteger: spec.kind = win::EditorKind::kInteger; break;
+        case EditKind::kDecimal: request.kind = win::EditorKind::kDecimal; break;
+        case EditKind::kInteger: request.kind = win::EditorKind::kInteger; break;
         case EditKind::kDropDownList:
-            spec.kind = win::EditorKind::kDropDownList;
-            spec.options = stored->GetOptions();
+            request.kind = win::EditorKind::kDropDownList;
+            request.options = stored->GetOptions();
             break;
         default: break;
         }
     }
-    spec.grid = window_;
-    spec.cell = RECT{rect.left, rect.top, rect.right, rect.bottom};
-    spec.row = row;
-    spec.column = column;
-    spec.text.assign(cell.GetText());
-    spec.format = cell.GetFormat();
+    request.grid = window_;
+    request.cell = RECT{rect.left, rect.top, rect.right, rect.bottom};
+    request.row = row;
+    request.column = column;
+    request.text.assign(cell.GetText());
+    request.format = cell.GetFormat();
     const LogicalFont* font = cell.GetFont();
     if (!font) font = GetGridFont();
     if (font) {
         const LOGFONTA logical = ToLogFont(*font);
         interaction_->editor_font.reset(CreateFontIndirectA(&logical));
-        spec.font = interaction_->editor_font.get();
+        request.font = interaction_->editor_font.get();
     }
-    spec.first_key = first_key;
-    spec.first_key_from_navigation = FirstKeyFromNavigation();
-    interaction_->editor = win::OpenInPlaceEditor(spec);
+    request.first_key = first_key;
+    request.first_key_from_navigation = FirstKeyFromNavigation();
+    interaction_->editor = win::OpenInPlaceEditor(request);
     return interaction_->editor;
 }
 

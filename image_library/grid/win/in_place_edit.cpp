@@ -27,7 +27,7 @@ bool ControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 class InPlaceEditor {
 public:
-    explicit InPlaceEditor(const EditorSpec& spec) : spec_(spec) {}
+    explicit InPlaceEditor(const EditorRequest& request) : request_(request) {}
 
     bool Create();
     void End(std::uint32_t last_key);
@@ -47,11 +47,11 @@ private:
     }
     void ApplyFirstKey();
     void Grow();
-    bool IsNumber() const { return spec_.kind == EditorKind::kDecimal || spec_.kind == EditorKind::kInteger; }
-    bool IsList() const { return spec_.kind == EditorKind::kDropDownList; }
+    bool IsNumber() const { return request_.kind == EditorKind::kDecimal || request_.kind == EditorKind::kInteger; }
+    bool IsList() const { return request_.kind == EditorKind::kDropDownList; }
     std::string CurrentText() const;
 
-    EditorSpec spec_;
+    EditorRequest request_;
     HWND window_ = nullptr;
     WNDPROC base_procedure_ = nullptr;
     bool ending_ = false;
@@ -62,36 +62,36 @@ private:
 };
 
 bool InPlaceEditor::Create() {
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(spec_.grid, GWLP_HINSTANCE));
-    GetClientRect(spec_.grid, &grid_client_);
-    const RECT& c = spec_.cell;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(request_.grid, GWLP_HINSTANCE));
+    GetClientRect(request_.grid, &grid_client_);
+    const RECT& c = request_.cell;
     if (IsList()) {
         const int cell_height = c.bottom - c.top + 1;
         const int height = cell_height + 4 * cell_height + GetSystemMetrics(SM_CYHSCROLL);
         window_ = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL,
-                                  c.left, c.top, c.right - c.left + 1, height, spec_.grid,
+                                  c.left, c.top, c.right - c.left + 1, height, request_.grid,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorControlId)), instance, nullptr);
     } else {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
-        if (spec_.format & kFormatRight)
+        if (request_.format & kFormatRight)
             style |= ES_RIGHT;
-        else if (spec_.format & kFormatCentre)
+        else if (request_.format & kFormatCentre)
             style |= ES_CENTER;
-        window_ = CreateWindowExA(0, "EDIT", spec_.text.c_str(), style, c.left, c.top, c.right - c.left + 1,
-                                  c.bottom - c.top + 1, spec_.grid,
+        window_ = CreateWindowExA(0, "EDIT", request_.text.c_str(), style, c.left, c.top, c.right - c.left + 1,
+                                  c.bottom - c.top + 1, request_.grid,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorControlId)), instance, nullptr);
     }
     if (!window_) return false;
-    if (spec_.font) SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(spec_.font), FALSE);
+    if (request_.font) SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(request_.font), FALSE);
     SetPropA(window_, kSelfProperty, this);
     base_procedure_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InPlaceEditor::Procedure)));
 
     if (IsList()) {
         HDC dc = GetDC(window_);
-        HGDIOBJ old = spec_.font ? SelectObject(dc, spec_.font) : nullptr;
+        HGDIOBJ old = request_.font ? SelectObject(dc, request_.font) : nullptr;
         int widest = 0;
-        for (const std::string& option : spec_.options) {
+        for (const std::string& option : request_.options) {
             SendMessageA(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(option.c_str()));
             SIZE size{};
             GetTextExtentPoint32A(dc, option.c_str(), static_cast<int>(option.size()), &size);
@@ -103,15 +103,15 @@ bool InPlaceEditor::Create() {
         ReleaseDC(window_, dc);
         const int drop_width = widest + GetSystemMetrics(SM_CXVSCROLL) + 2 * space.cx;
         SendMessageA(window_, CB_SETDROPPEDWIDTH, drop_width, 0);
-        const int cell_width = spec_.cell.right - spec_.cell.left + 1;
+        const int cell_width = request_.cell.right - request_.cell.left + 1;
         if (cell_width < drop_width)
-            SetWindowPos(window_, nullptr, 0, 0, drop_width, spec_.cell.bottom - spec_.cell.top + 1 +
-                         4 * (spec_.cell.bottom - spec_.cell.top + 1) + GetSystemMetrics(SM_CYHSCROLL),
+            SetWindowPos(window_, nullptr, 0, 0, drop_width, request_.cell.bottom - request_.cell.top + 1 +
+                         4 * (request_.cell.bottom - request_.cell.top + 1) + GetSystemMetrics(SM_CYHSCROLL),
                          SWP_NOMOVE | SWP_NOZORDER);
         // The selection field as high as the cell (the border is outside the item height).
-        SendMessageA(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max<LONG>(spec_.cell.bottom - spec_.cell.top - 5, 1));
+        SendMessageA(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), std::max<LONG>(request_.cell.bottom - request_.cell.top - 5, 1));
         const LRESULT found = SendMessageA(window_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(spec_.text.c_str()));
+                                           reinterpret_cast<LPARAM>(request_.text.c_str()));
         if (found != CB_ERR) SendMessageA(window_, CB_SETCURSEL, found, 0);
         SetFocus(window_);
         return true;
@@ -123,7 +123,7 @@ bool InPlaceEditor::Create() {
 
 void InPlaceEditor::ApplyFirstKey() {
     const int length = GetWindowTextLengthA(window_);
-    switch (ClassifyFirstKey(spec_.first_key, spec_.first_key_from_navigation)) {
+    switch (ClassifyFirstKey(request_.first_key, request_.first_key_from_navigation)) {
     case FirstKeyAction::kCaretAtEnd:
         SendMessageA(window_, EM_SETSEL, length, length);
         break;
@@ -136,7 +136,7 @@ void InPlaceEditor::ApplyFirstKey() {
         break;
     case FirstKeyAction::kSelectAllThenType:
         SendMessageA(window_, EM_SETSEL, 0, -1);
-        PostMessageA(window_, spec_.first_key > 127 ? WM_IME_CHAR : WM_CHAR, spec_.first_key, 0);
+        PostMessageA(window_, request_.first_key > 127 ? WM_IME_CHAR : WM_CHAR, request_.first_key, 0);
         break;
     }
 }
@@ -145,14 +145,14 @@ void InPlaceEditor::ApplyFirstKey() {
 void InPlaceEditor::Grow() {
     const std::string text = CurrentText() + (IsNumber() ? "" : "  ");
     HDC dc = GetDC(window_);
-    HGDIOBJ old = spec_.font ? SelectObject(dc, spec_.font) : nullptr;
+    HGDIOBJ old = request_.font ? SelectObject(dc, request_.font) : nullptr;
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     if (old) SelectObject(dc, old);
     ReleaseDC(window_, dc);
     RECT rect;
     GetWindowRect(window_, &rect);
-    MapWindowPoints(nullptr, spec_.grid, reinterpret_cast<POINT*>(&rect), 2);
+    MapWindowPoints(nullptr, request_.grid, reinterpret_cast<POINT*>(&rect), 2);
     const int wanted = size.cx + (IsNumber() ? 5 : 0);
     if (wanted <= rect.right - rect.left) return;
     const int right = std::min<int>(rect.left + wanted, grid_client_.right);
@@ -162,9 +162,9 @@ void InPlaceEditor::Grow() {
 std::string InPlaceEditor::CurrentText() const {
     if (!IsList()) return WindowText(window_);
     const LRESULT index = SendMessageA(window_, CB_GETCURSEL, 0, 0);
-    if (index == CB_ERR) return spec_.text;
+    if (index == CB_ERR) return request_.text;
     const LRESULT length = SendMessageA(window_, CB_GETLBTEXTLEN, index, 0);
-    if (length == CB_ERR) return spec_.text;
+    if (length == CB_ERR) return request_.text;
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     SendMessageA(window_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
@@ -179,13 +179,13 @@ void InPlaceEditor::End(std::uint32_t last_key) {
     record.header.hwndFrom = window_;
     record.header.idFrom = kEditorControlId;
     record.header.code = static_cast<UINT>(kEndEditCode);
-    record.row = spec_.row;
-    record.column = spec_.column;
+    record.row = request_.row;
+    record.column = request_.column;
     record.mask = 5;
     record.text = text.c_str();
     record.last_key = last_key;
     HWND window = window_;
-    SendMessageA(spec_.grid, WM_NOTIFY, kEditorControlId, reinterpret_cast<LPARAM>(&record));
+    SendMessageA(request_.grid, WM_NOTIFY, kEditorControlId, reinterpret_cast<LPARAM>(&record));
     // Closing destroys the window, and this object with it.
     if (IsWindow(window)) DestroyWindow(window);
 }
@@ -209,18 +209,18 @@ LRESULT InPlaceEditor::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             ending_key_pressed_ = true;
         if (wparam == VK_ESCAPE && (IsNumber() || IsList())) {
             // Escape puts the old text back as soon as it is pressed; the edit ends on release.
-            if (IsNumber()) SetWindowTextA(window_, spec_.text.c_str());
+            if (IsNumber()) SetWindowTextA(window_, request_.text.c_str());
             if (IsList()) SendMessageA(window_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
             return 0;
         }
         if (!IsList() && !IsNumber() && (wparam == VK_TAB || wparam == VK_RETURN || wparam == VK_ESCAPE)) {
-            if (wparam == VK_ESCAPE) SetWindowTextA(window_, spec_.text.c_str());
+            if (wparam == VK_ESCAPE) SetWindowTextA(window_, request_.text.c_str());
             End(static_cast<std::uint32_t>(wparam));
             return 0;
         }
         if (IsMoveKey(wparam)) {
             const bool ends = IsList() ? ControlDown()
-                                       : (spec_.first_key != kFirstKeyFromMouse || ControlDown());
+                                       : (request_.first_key != kFirstKeyFromMouse || ControlDown());
             if (ends) {
                 End(static_cast<std::uint32_t>(wparam));
                 return 0;
@@ -240,7 +240,7 @@ LRESULT InPlaceEditor::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (IsNumber()) {
             DWORD from = 0, to = 0;
             SendMessageA(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-            if (!NumberEditAccepts(static_cast<unsigned char>(wparam), spec_.kind == EditorKind::kDecimal,
+            if (!NumberEditAccepts(static_cast<unsigned char>(wparam), request_.kind == EditorKind::kDecimal,
                                    WindowText(window_), from, to)) {
                 MessageBeep(static_cast<UINT>(-1));
                 return 0;
@@ -271,8 +271,8 @@ LRESULT CALLBACK InPlaceEditor::Procedure(HWND window, UINT message, WPARAM wpar
     return self->Handle(message, wparam, lparam);
 }
 
-InPlaceEditor* OpenInPlaceEditor(const EditorSpec& spec) {
-    auto* editor = new (std::nothrow) InPlaceEditor(spec);
+InPlaceEditor* OpenInPlaceEditor(const EditorRequest& request) {
+    auto* editor = new (std::nothrow) InPlaceEditor(request);
     if (!editor) return nullptr;
     if (!editor->Create()) {
         HWND window = editor->Window();

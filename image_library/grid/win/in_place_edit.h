@@ -16,7 +16,7 @@ namespace zandor::grid::win {
 
 enum class EditorKind { kText, kDecimal, kInteger, kDropDownList };
 
-struct EditorSpec {
+struct EditorRequest {
     EditorKind kind = EditorKind::kText;
     HWND grid = nullptr;
     RECT cell{};                // the cell's rectangle in the grid's client coordinates
@@ -46,7 +46,7 @@ inline constexpr int kEndEditCode = -106;
 
 class InPlaceEditor;
 // Creates and shows the editor with the focus; null when the window cannot be made.
-InPlaceEditor* OpenInPlaceEditor(const EditorSpec& spec);
+InPlaceEditor* OpenInPlaceEditor(const EditorRequest& request);
 // Ends the editor as a loss of focus would (no-op once it is ending).
 void EndInPlaceEditor(InPlaceEditor* editor);
 // Passes a key to an open editor as a typed character.

@@ -215,18 +215,18 @@ TEST(TitleTip, ClassFieldsAndATipOverATruncatedCell) {
 }
 
 namespace {
-EditorSpec Spec(HostWindow& host, EditorKind kind, const char* text, std::uint32_t first_key, bool navigation = false) {
-    EditorSpec spec;
-    spec.kind = kind;
-    spec.grid = host.window;
-    spec.cell = RECT{20, 20, 120, 40};
-    spec.row = 3;
-    spec.column = 2;
-    spec.text = text;
-    spec.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    spec.first_key = first_key;
-    spec.first_key_from_navigation = navigation;
-    return spec;
+EditorRequest EditorFor(HostWindow& host, EditorKind kind, const char* text, std::uint32_t first_key, bool navigation = false) {
+    EditorRequest request;
+    request.kind = kind;
+    request.grid = host.window;
+    request.cell = RECT{20, 20, 120, 40};
+    request.row = 3;
+    request.column = 2;
+    request.text = text;
+    request.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    request.first_key = first_key;
+    request.first_key_from_navigation = navigation;
+    return request;
 }
 void Key(HWND window, UINT vk) {
     SendMessageA(window, WM_KEYDOWN, vk, 0);
@@ -242,7 +242,7 @@ std::string TextOf(HWND window) {
 
 TEST(InPlaceEditors, ATypedLetterReplacesTheTextAndEscapeRestoresIt) {
     HostWindow host;
-    InPlaceEditor* editor = OpenInPlaceEditor(Spec(host, EditorKind::kText, "old text", 'x'));
+    InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, EditorKind::kText, "old text", 'x'));
     ASSERT_NE(editor, nullptr);
     HWND window = InPlaceEditorWindow(editor);
     EXPECT_EQ(GetDlgCtrlID(window), 8);
@@ -281,7 +281,7 @@ TEST(InPlaceEditors, FirstKeysAndEndingKeys) {
     HostWindow host;
     for (const Case& c : cases) {
         host.ended.clear();
-        InPlaceEditor* editor = OpenInPlaceEditor(Spec(host, c.kind, "12", c.first_key, c.navigation));
+        InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, c.kind, "12", c.first_key, c.navigation));
         ASSERT_NE(editor, nullptr) << c.name;
         HWND window = InPlaceEditorWindow(editor);
         Pump();
@@ -295,7 +295,7 @@ TEST(InPlaceEditors, FirstKeysAndEndingKeys) {
 
 TEST(InPlaceEditors, NumberEditorsEndOnReleaseOnlyOfAPressTheySaw) {
     HostWindow host;
-    InPlaceEditor* editor = OpenInPlaceEditor(Spec(host, EditorKind::kInteger, "5", VK_RETURN));
+    InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, EditorKind::kInteger, "5", VK_RETURN));
     HWND window = InPlaceEditorWindow(editor);
     Pump();
     // The release of the Return that opened the editor.
@@ -313,9 +313,9 @@ TEST(InPlaceEditors, NumberEditorsEndOnReleaseOnlyOfAPressTheySaw) {
 
 TEST(InPlaceEditors, TheDropDownListOffersTheOptionsAndEndsOnClosing) {
     HostWindow host;
-    EditorSpec spec = Spec(host, EditorKind::kDropDownList, "beta", 1);
-    spec.options = {"alpha", "beta", "a much longer option than the cell"};
-    InPlaceEditor* editor = OpenInPlaceEditor(spec);
+    EditorRequest request = EditorFor(host, EditorKind::kDropDownList, "beta", 1);
+    request.options = {"alpha", "beta", "a much longer option than the cell"};
+    InPlaceEditor* editor = OpenInPlaceEditor(request);
     ASSERT_NE(editor, nullptr);
     HWND window = InPlaceEditorWindow(editor);
     Pump();
@@ -331,7 +331,7 @@ TEST(InPlaceEditors, TheDropDownListOffersTheOptionsAndEndsOnClosing) {
 
 TEST(InPlaceEditors, LosingTheFocusEndsOnce) {
     HostWindow host;
-    InPlaceEditor* editor = OpenInPlaceEditor(Spec(host, EditorKind::kText, "keep", 1));
+    InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, EditorKind::kText, "keep", 1));
     HWND window = InPlaceEditorWindow(editor);
     Pump();
     SetFocus(host.window);
