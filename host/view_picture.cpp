@@ -11,6 +11,7 @@
 
 #include "host/application_link.h"
 #include "host/host_state.h"
+#include "support/win/dib_info.h"
 #include "support/win/text_encoding.h"
 #include "support/win/unique_handle.h"
 
@@ -164,12 +165,7 @@ bool paint_view_bitmap(std::uint32_t fill, const std::function<void(HDC__*)>& pa
                        std::string& error) {
     const ViewSetup& setup = state().view.view();
     support::unique_hdc dc(CreateCompatibleDC(nullptr));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = setup.width_pixels;
-    info.bmiHeader.biHeight = -setup.height_pixels;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = support::top_down_32bit_info(setup.width_pixels, setup.height_pixels);
     void* bits = nullptr;
     support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dc || !bitmap || !bits) {

@@ -10,6 +10,7 @@
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/quiet_error_mode.h"
 #include "emf_xml/win/reference_device.h"
+#include "support/win/dib_info.h"
 #include "support/core/byte_reader.h"
 #include "support/win/text_encoding.h"
 
@@ -87,13 +88,7 @@ std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, 
             pixels[at + c] = static_cast<std::uint8_t>((pixels[at + c] * alpha + 255 * (255 - alpha) + 127) / 255);
         pixels[at + 3] = 0;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top row first, as GDI+ gave them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = support::top_down_32bit_info(static_cast<LONG>(width), static_cast<LONG>(height));  // as GDI+ gave them
     HDC dc = CreateEnhMetaFileA(reference, nullptr, nullptr, nullptr);
     if (!dc) return std::nullopt;
     const int drawn = StretchDIBits(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), 0, 0,

@@ -8,6 +8,7 @@
 // `explorer /desktop=...`, which gives the windows their frames).
 #include "profile_manager/res/kaltrem_ids.h"
 #include "profile_manager/tests/program_driver.h"
+#include "support/win/dib_info.h"
 #include "support/testing/window_capture.h"
 #include "support/win/unique_handle.h"
 
@@ -28,12 +29,7 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     support::window_dc screen(nullptr);
     support::unique_hdc memory(CreateCompatibleDC(screen.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = support::top_down_32bit_info(width, height);
     void* bits = nullptr;
     support::unique_hbitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory || !bitmap || !bits) return false;

@@ -8,6 +8,8 @@
 
 #include "raster/store/image_store.h"
 
+#include "support/win/dib_info.h"
+
 namespace palumen {
 namespace {
 
@@ -29,13 +31,7 @@ bool g_view_pictures = true;
 ViewPicture::ViewPicture(PictureKey key, int width, int height) : key_(std::move(key)), width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));
     if (!dc_) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = support::top_down_32bit_info(width, height);
     void* bits = nullptr;
     bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap_ || !bits) return;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/win/dib_info.h"
 #include "support/win/unique_handle.h"
 
 namespace support::testing {
@@ -75,12 +76,7 @@ CapturedPixels capture_client(HWND window) {
 
     window_dc source(window);
     unique_hdc memory(CreateCompatibleDC(source.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = support::top_down_32bit_info(width, height);
     void* bits = nullptr;
     unique_hbitmap section(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory || !section || !bits) return out;

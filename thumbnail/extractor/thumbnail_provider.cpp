@@ -8,6 +8,8 @@
 #include "thumbnail/extractor/extraction.h"
 #include "thumbnail/extractor/vespari_extractor.h"
 
+#include "support/win/dib_info.h"
+
 namespace vespari {
 namespace {
 
@@ -17,13 +19,7 @@ constexpr UINT kMaxProviderSide = 4096;
 // A 32-bit device-independent copy of `picture` (side x side), every pixel
 // opaque; null when the system cannot make one.
 HBITMAP as_opaque_32bit_bitmap(HBITMAP picture, int side) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = support::top_down_32bit_info(side, side);
     support::unique_hdc dc(CreateCompatibleDC(nullptr));
     if (!dc) return nullptr;
     void* bits = nullptr;

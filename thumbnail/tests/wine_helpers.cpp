@@ -1,6 +1,7 @@
 #include "thumbnail/tests/wine_helpers.h"
 
 #include "support/testing/dll_caller.h"
+#include "support/win/dib_info.h"
 #include "support/win/unique_handle.h"
 
 namespace vespari::testing {
@@ -51,13 +52,7 @@ Pixels pixels_of(HBITMAP bitmap) {
     out.width = info.bmWidth;
     out.height = info.bmHeight;
     out.rgb.resize(static_cast<std::size_t>(out.width) * out.height);
-    BITMAPINFO request{};
-    request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    request.bmiHeader.biWidth = out.width;
-    request.bmiHeader.biHeight = -out.height;  // top row first
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO request = support::top_down_32bit_info(out.width, out.height);
     support::window_dc screen(nullptr);
     GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(out.height), out.rgb.data(), &request, DIB_RGB_COLORS);
     for (auto& p : out.rgb) p &= 0xFFFFFF;

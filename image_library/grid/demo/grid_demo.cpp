@@ -22,6 +22,7 @@
 #include "image_library/grid/win/gdi_platform.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/win/grid_print.h"
+#include "support/win/dib_info.h"
 #include "support/testing/window_capture.h"
 #include "support/win/unique_handle.h"
 
@@ -213,13 +214,7 @@ bool PrintToFiles(CGridCtrl& grid, const std::string& folder) {
                 pixels.width = kPageWidth;
                 pixels.height = kPageHeight;
                 pixels.pixels.resize(static_cast<std::size_t>(kPageWidth) * kPageHeight);
-                BITMAPINFO info{};
-                info.bmiHeader.biSize = sizeof info.bmiHeader;
-                info.bmiHeader.biWidth = kPageWidth;
-                info.bmiHeader.biHeight = -kPageHeight;
-                info.bmiHeader.biPlanes = 1;
-                info.bmiHeader.biBitCount = 32;
-                info.bmiHeader.biCompression = BI_RGB;
+                BITMAPINFO info = support::top_down_32bit_info(kPageWidth, kPageHeight);
                 SelectObject(memory.get(), GetStockObject(BLACK_PEN));
                 GetDIBits(memory.get(), bitmap.get(), 0, kPageHeight, pixels.pixels.data(), &info, DIB_RGB_COLORS);
                 for (auto& p : pixels.pixels) p &= 0x00FFFFFF;
