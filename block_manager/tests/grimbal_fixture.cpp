@@ -4,45 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "block_manager/win/settings_store.h"
 #include "host/host_control.h"
+#include "support/win/dib_info.h"
 #include "support/win/tree_item_text.h"
 #include "support/win/unique_handle.h"
 
 namespace grimbal_testing {
 
 using drawing_preview::testing::Bytes;
-
-std::string windows_path(const std::string& unix_path) {
-    std::string path = "Z:" + unix_path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-ScratchFolder::ScratchFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    static int serial = 0;
-    path_ = std::string(temp) + "grimbal-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::write(const std::string& relative, const Bytes& bytes) const {
-    const std::string path = file(relative);
-    for (std::size_t slash = path.find('\\', path_.size() + 1); slash != std::string::npos; slash = path.find('\\', slash + 1))
-        CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
-    support::unique_file out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (out && !bytes.empty()) WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
 
 Bytes drawing_with_preview(int width, int height, std::uint32_t rgb) {
     return drawing_preview::testing::make_drawing(
@@ -89,12 +60,7 @@ void collect(HWND tree, HTREEITEM item, const std::string& prefix, std::vector<s
 }
 
 std::vector<std::uint32_t> read_pixels(HDC dc, HBITMAP bitmap, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = support::top_down_32bit_info(width, height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
     for (std::uint32_t& p : pixels) p &= 0xFFFFFF;

@@ -14,30 +14,15 @@
 #include "host/application_link.h"
 #include "host/host_test_fixture.h"
 #include "host/plugin_dialogs.h"
+#include "support/testing/test_files.h"
 
 namespace grimbal_testing {
 
 inline constexpr char kBrowser[] = "图块管理";
 inline constexpr char kSettings[] = "设置...";
 
-// "Z:\..." for a path of the Linux file system as Wine maps it.
-std::string windows_path(const std::string& unix_path);
-
-// A fresh folder under the temporary folder, removed with its contents at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }  // without a trailing backslash
-    std::string file(const std::string& relative) const { return path_ + "\\" + relative; }
-    // Writes bytes at a path below the folder, making its folders.
-    void write(const std::string& relative, const drawing_preview::testing::Bytes& bytes) const;
-
-private:
-    std::string path_;
-};
+using support::testing::ScratchFolder;
+using support::testing::windows_path;
 
 // A drawing whose bitmap preview is width x height, every pixel `rgb`.
 drawing_preview::testing::Bytes drawing_with_preview(int width, int height, std::uint32_t rgb);
@@ -72,7 +57,7 @@ protected:
     double insert_real(int code) const;
     host::Point insert_point() const;
 
-    ScratchFolder folder_;
+    ScratchFolder folder_{"grimbal"};
 };
 
 }  // namespace grimbal_testing

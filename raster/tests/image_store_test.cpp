@@ -39,7 +39,7 @@ protected:
         raster_testing::WriteBmp1(path, w, h, [](std::uint32_t x, std::uint32_t y) { return x % 50 != 0 && y % 40 != 0; });
         return path;
     }
-    ScratchFolder folder_;
+    ScratchFolder folder_{"palumen"};
 };
 
 TEST_F(ImageStoreTest, SamePathSharesOneRecordUntilTheLastRelease) {

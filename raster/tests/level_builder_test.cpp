@@ -30,9 +30,9 @@ protected:
         return bitmap;
     }
     unique_gp_bitmap Corpus(const char* name) {
-        return Open(raster_testing::WindowsPath(std::string(COMPANIONS_CORPUS "/images/") + name));
+        return Open(raster_testing::windows_path(std::string(COMPANIONS_CORPUS "/images/") + name));
     }
-    raster_testing::ScratchFolder folder_;
+    raster_testing::ScratchFolder folder_{"palumen"};
 };
 
 // The source's pixels as GDI+ gives them in `format`, rows padded to 4 bytes.

@@ -43,7 +43,7 @@ protected:
         if (free_all_) EXPECT_EQ(free_all_(), 0);
         HostTest::TearDown();
     }
-    ScratchFolder folder_;
+    ScratchFolder folder_{"palumen"};
     support::testing::LoadedDll dll_{support::testing::dist_path("Palumen.dll")};
     AllocFn alloc_ = nullptr;
     FreeFn free_ = nullptr;
@@ -65,7 +65,7 @@ TEST_F(PalumenExportsTest, SamePathSharesTheHandle) {
 }
 
 TEST_F(PalumenExportsTest, NamesAndTheirMessages) {
-    const std::string folder = folder_.path();
+    const std::string folder = folder_.file("");
     struct Case {
         const char* what;
         std::string name;
@@ -172,7 +172,7 @@ TEST_F(PalumenExportsTest, ImageInfoOfEveryCorpusImage) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(COMPANIONS_CORPUS "/images")) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        const std::string path = raster_testing::WindowsPath(entry.path().generic_string());
+        const std::string path = raster_testing::windows_path(entry.path().generic_string());
         SCOPED_TRACE(path);
         std::vector<std::uint8_t> info(1024, 0xCD);
         ASSERT_EQ(info_(path.c_str(), info.data()), 1);
@@ -211,7 +211,7 @@ TEST_F(PalumenExportsTest, ImageInfoOfEveryCorpusImage) {
 
 TEST_F(PalumenExportsTest, ImageInfoKnownValuesAndRefusals) {
     namespace layout = palumen::image_info_layout;
-    const std::string images = raster_testing::WindowsPath(COMPANIONS_CORPUS "/images/");
+    const std::string images = raster_testing::windows_path(COMPANIONS_CORPUS "/images/");
     struct Case {
         const char* file;
         std::int32_t bits, kind, code;

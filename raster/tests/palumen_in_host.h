@@ -31,7 +31,7 @@ protected:
         return application_ ? reinterpret_cast<Fn>(reinterpret_cast<void*>(application_->find(name))) : nullptr;
     }
 
-    ScratchFolder folder_;
+    ScratchFolder folder_{"palumen"};
     host::Application* application_ = nullptr;
 };
 

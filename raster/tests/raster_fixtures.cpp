@@ -59,27 +59,6 @@ void PutChunk(std::vector<std::uint8_t>& png, const char* type, const std::vecto
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    char unique[64];
-    std::snprintf(unique, sizeof unique, "palumen-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
-    path_ = std::string(temp) + unique;
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((path_ + "*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path_ + found.cFileName).c_str());
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryA(path_.c_str());
-}
-
 void WriteBmp24(const std::string& path, std::uint32_t width, std::uint32_t height,
                 const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour) {
     WriteBmp(path, width, height, 24, {}, [&](std::uint32_t y, std::uint8_t* row) {
@@ -136,13 +115,6 @@ void WritePng24(const std::string& path, std::uint32_t width, std::uint32_t heig
     if (!f) return;
     std::fwrite(png.data(), 1, png.size(), f);
     std::fclose(f);
-}
-
-std::string WindowsPath(const std::string& unix_path) {
-    std::string path = "Z:" + unix_path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
 }
 
 }  // namespace raster_testing

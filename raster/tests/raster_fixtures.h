@@ -7,21 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "support/testing/test_files.h"
+
 namespace raster_testing {
 
-// A fresh folder under the temporary folder (ending in '\'), removed with its files at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
-
-private:
-    std::string path_;
-};
+using support::testing::ScratchFolder;
+using support::testing::windows_path;
 
 // 24-bit BMP; `colour(x, y)` gives 0x00RRGGBB.
 void WriteBmp24(const std::string& path, std::uint32_t width, std::uint32_t height,
@@ -34,8 +25,5 @@ void WriteBmp1(const std::string& path, std::uint32_t width, std::uint32_t heigh
 void WritePng24(const std::string& path, std::uint32_t width, std::uint32_t height,
                 const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour,
                 std::optional<std::uint32_t> pixels_per_metre);
-
-// "Z:\..." for a path of the Linux file system as Wine maps it.
-std::string WindowsPath(const std::string& unix_path);
 
 }  // namespace raster_testing
