@@ -55,7 +55,8 @@ function(companions_wine_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   _companions_test_common(${name})
   # Test executables find the deliverables in the dist folder of the build tree.
-  target_compile_definitions(${name} PRIVATE COMPANIONS_DIST="${COMPANIONS_DIST_DIR}")
+  target_compile_definitions(${name} PRIVATE COMPANIONS_DIST="${COMPANIONS_DIST_DIR}"
+    COMPANIONS_FAULT_INJECTION="${CMAKE_BINARY_DIR}/fault-injection")
   companions_static_windows(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 600)
@@ -99,4 +100,47 @@ function(companions_deliverable target)
     LIBRARY_OUTPUT_DIRECTORY ${COMPANIONS_DIST_DIR}
     PREFIX "")
   companions_static_windows(${target})
+endfunction()
+
+# Test builds only: a copy of a deliverable (a DLL or a program) built from the
+# same sources with support/testing/allocation_faults.cpp linked in, into the
+# tree's "fault-injection" folder under the same file name. Allocation-failure
+# sweeps load or start the copy; the shipped binary carries no hook.
+function(companions_fault_injecting_copy target)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(absolute_sources)
+  foreach(source ${sources})
+    if(IS_ABSOLUTE ${source})
+      list(APPEND absolute_sources ${source})
+    else()
+      list(APPEND absolute_sources ${source_dir}/${source})
+    endif()
+  endforeach()
+  set(copy ${target}_fault_injecting)
+  if(type STREQUAL "SHARED_LIBRARY")
+    add_library(${copy} SHARED ${absolute_sources} ${COMPANIONS_ROOT}/support/testing/allocation_faults.cpp)
+  else()
+    add_executable(${copy} ${absolute_sources} ${COMPANIONS_ROOT}/support/testing/allocation_faults.cpp)
+  endif()
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES LINK_LIBRARIES
+                   LINK_OPTIONS WIN32_EXECUTABLE SUFFIX)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_target_properties(${copy} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set_target_properties(${copy} PROPERTIES OUTPUT_NAME ${name} PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fault-injection
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fault-injection
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fault-injection)
+  target_include_directories(${copy} PRIVATE ${COMPANIONS_ROOT})
 endfunction()

@@ -1,5 +1,7 @@
 #include "support/win/dialog.h"
 
+#include "support/win/guarded_entry.h"
+
 #include <vector>
 
 namespace support {
@@ -49,7 +51,7 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wparam, LPA
         dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
     }
     if (!dialog) return FALSE;
-    INT_PTR result = dialog->Dispatch(message, wparam, lparam);
+    INT_PTR result = GuardedDialogMessage(window, message, [&] { return dialog->Dispatch(message, wparam, lparam); });
     if (message == WM_NCDESTROY) dialog->window_ = nullptr;
     return result;
 }
