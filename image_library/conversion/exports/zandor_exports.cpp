@@ -1,16 +1,24 @@
 // The display-driver-style entry points. Each converting entry point hands its
 // converter two empty paths, so all a caller sees is the converter's open error.
+//
+// The host that loads the library owns the process: nothing may escape an entry
+// point. Each runs its work through the guard; the entries have no result to
+// report a failure with (InitDevice answers 0 whatever happens), so a caught
+// failure is silence, as every other failure of the converters is.
 #include <cstdint>
 #include <string>
 
 #include "image_library/conversion/core/image_converters.h"
+#include "support/core/guarded_call.h"
 
 namespace {
 using Converter = void (*)(const char*, const char*);
 
 void RunWithEmptyPaths(Converter convert) {
-    const std::string source, destination;
-    convert(source.c_str(), destination.c_str());
+    support::GuardedRun([convert] {
+        const std::string source, destination;
+        convert(source.c_str(), destination.c_str());
+    });
 }
 }  // namespace
 
@@ -29,7 +37,9 @@ std::int32_t __cdecl InitDevice(std::uint32_t selector) {
         ATI_Driver_Entry, NVidia_Driver_Entry, S3_Driver_Entry /* LabD3 */, Intel_Driver_Entry, General_Driver_Entry,
         GDI_Direct_Screen,
     };
-    if (selector < sizeof kEntries / sizeof kEntries[0]) kEntries[selector]();
+    support::GuardedRun([selector] {
+        if (selector < sizeof kEntries / sizeof kEntries[0]) kEntries[selector]();
+    });
     return 0;
 }
 

@@ -1,10 +1,12 @@
 // Runs one of the library's converters on given paths:
 //   zandor-convert bmp2jpg|bmp2jpg-rgb|jpg2bmp SOURCE DESTINATION
-// The converters report nothing; the tool says whether the destination appeared.
+// The converters report nothing; the tool says whether the destination appeared
+// (exit status 0), and 1 when it did not, whatever the reason.
 #include <cstdio>
 #include <cstring>
 
 #include "image_library/conversion/core/image_converters.h"
+#include "support/core/guarded_call.h"
 
 int main(int argc, char** argv) {
     struct Command {
@@ -20,11 +22,13 @@ int main(int argc, char** argv) {
         for (const Command& command : kCommands) {
             if (std::strcmp(argv[1], command.name) != 0) continue;
             std::remove(argv[3]);
-            command.convert(argv[2], argv[3]);
-            std::FILE* result = std::fopen(argv[3], "rb");
-            if (!result) return 1;
-            std::fclose(result);
-            return 0;
+            return support::GuardedCall(1, [&] {
+                command.convert(argv[2], argv[3]);
+                std::FILE* result = std::fopen(argv[3], "rb");
+                if (!result) return 1;
+                std::fclose(result);
+                return 0;
+            });
         }
     }
     std::fprintf(stderr, "usage: zandor-convert bmp2jpg|bmp2jpg-rgb|jpg2bmp SOURCE DESTINATION\n");

@@ -111,6 +111,9 @@ bool CGridCtrl::HandleInteractionMessage(UINT message, WPARAM wparam, LPARAM lpa
     case WM_CHAR: OnCharacter(static_cast<std::uint32_t>(wparam), CurrentKeys()); return true;
     case WM_IME_CHAR: OnCharacter(static_cast<std::uint32_t>(wparam), CurrentKeys(), true); return true;
     case WM_GETDLGCODE: result = GetDialogCode(CurrentKeys()); return true;
+    case WM_GETOBJECT:
+        result = interaction_->accessibility.AnswerGetObject(wparam, lparam);
+        return result != 0;
     case WM_SIZE:
         // A size change ends the open edit before the layout follows.
         EndEditing();
@@ -121,8 +124,9 @@ bool CGridCtrl::HandleInteractionMessage(UINT message, WPARAM wparam, LPARAM lpa
             return false;
         const auto* record = reinterpret_cast<const win::EndEditNotification*>(lparam);
         interaction_->editor = nullptr;
-        OnEndInPlaceEdit(record->row, record->column, record->text ? record->text : "", record->last_key,
-                         CurrentKeys());
+        const std::int32_t row = record->row, column = record->column;
+        OnEndInPlaceEdit(row, column, record->text ? record->text : "", record->last_key, CurrentKeys());
+        if (interaction_) interaction_->accessibility.OnEditEnded(row, column);
         return true;
     }
     case WM_COMMAND:

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "image_library/grid/core/grid_controller.h"
+#include "image_library/grid/win/grid_accessible.h"
 #include "image_library/grid/win/grid_drag_drop.h"
 #include "image_library/grid/win/grid_print.h"
 #include "image_library/grid/win/in_place_edit.h"
@@ -32,6 +33,7 @@ struct GridInteractionState : win::DropHandler {
     CursorShape cursor = CursorShape::kArrow;
     bool releasing_capture = false;
     std::unique_ptr<win::GridPrintJob> print_job;
+    win::GridAccessibility accessibility{grid};
 };
 
 }  // namespace zandor::grid

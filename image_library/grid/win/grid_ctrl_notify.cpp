@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "image_library/grid/win/grid_ctrl.h"
+#include "image_library/grid/win/grid_ctrl_interaction.h"
 
 namespace zandor::grid {
 
@@ -28,7 +29,12 @@ std::intptr_t CGridCtrl::SendNotification(NotifyHeader& header) {
     HWND target = GetWindow(window_, GW_OWNER);
     if (!target) target = GetParent(window_);
     if (!target) return 0;
-    return SendMessageA(target, WM_NOTIFY, static_cast<WPARAM>(header.control_id), reinterpret_cast<LPARAM>(&header));
+    const LRESULT answer =
+        SendMessageA(target, WM_NOTIFY, static_cast<WPARAM>(header.control_id), reinterpret_cast<LPARAM>(&header));
+    // Screen readers hear of a selection change once the owner has.
+    if (static_cast<std::int32_t>(header.code) == notify::kSelectionChanged && interaction_)
+        interaction_->accessibility.OnSelectionChanged();
+    return answer;
 }
 
 }  // namespace zandor::grid
