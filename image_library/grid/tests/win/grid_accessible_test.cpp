@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "image_library/grid/win/grid_ctrl.h"
+#include "support/testing/test_files.h"
 #include "support/win/text_encoding.h"
 
 namespace zandor::grid {
@@ -419,6 +421,59 @@ TEST_F(AccessibleGridFixture, ObjectsOutliveTheGridAndThenAnswerNotConnected) {
     VARIANT focus;
     EXPECT_EQ(table->get_accFocus(&focus), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(focus.vt, VT_EMPTY);
+}
+
+// Runs the reader program on the grid; its output. The grid answers the
+// reader's calls from this thread's messages, so they are pumped meanwhile.
+std::string RunReader(HWND grid_window, int row, int column) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) return "no pipe";
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    std::string line = "\"" + support::testing::windows_path(ZANDOR_GRID_ACCESSIBLE_READER) + "\" " +
+                       std::to_string(reinterpret_cast<INT_PTR>(grid_window)) + " " + std::to_string(row) + " " +
+                       std::to_string(column);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = write_end;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(write_end);
+    if (!started) {
+        CloseHandle(read_end);
+        return "not started";
+    }
+    const DWORD deadline = GetTickCount() + 60000;
+    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+           GetTickCount() < deadline) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    std::string output;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+    CloseHandle(read_end);
+    TerminateProcess(process.hProcess, 3);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+TEST_F(AccessibleGridFixture, AReaderInAnotherProcessReadsTheGrid) {
+    grid->SetFocusCell({4, 2});
+    grid->SelectCell({4, 2}, true);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "rows=12 name=r4c2 state=0x%lx",
+                  static_cast<unsigned long>(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSABLE |
+                                             STATE_SYSTEM_SELECTABLE));
+    EXPECT_EQ(RunReader(window, 4, 2), expected);
 }
 
 }  // namespace
