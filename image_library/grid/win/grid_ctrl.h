@@ -151,6 +151,9 @@ private:
     // The off-screen bitmap, kept while the client size stays.
     support::unique_hbitmap back_buffer_;
     Size back_buffer_size_;
+    // Where the first visible scrolling row and column started when the window was
+    // last painted (-1: not yet): a scroll moves those pixels instead of drawing them again.
+    std::int64_t painted_start_[2] = {-1, -1};
     // Title tip, drop target, editor, cursor and print job (grid_ctrl_interaction.cpp).
     std::unique_ptr<GridInteractionState> interaction_;
 };

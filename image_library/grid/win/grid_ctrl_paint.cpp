@@ -17,6 +17,9 @@ void CGridCtrl::OnDraw(HDC dc, const RECT& clip) {
 void CGridCtrl::OnPaint() {
     support::paint_dc paint(window_);
     if (!IsDrawingAllowed()) return;
+    const CellId top_left = GetTopLeftNonFixedCell();
+    painted_start_[static_cast<int>(Axis::kHorizontal)] = ColumnWidths().Start(top_left.column);
+    painted_start_[static_cast<int>(Axis::kVertical)] = RowHeights().Start(top_left.row);
     const RECT& clip = paint.info().rcPaint;
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     RECT client;

@@ -72,7 +72,24 @@ void CGridCtrl::OnScrolled(Axis axis) {
     } else {
         area.left = static_cast<LONG>(std::min<std::int64_t>(GetFixedColumnWidth(), area.right));
     }
-    if (IsDrawingAllowed()) InvalidateRect(window_, &area, TRUE);
+    if (!IsDrawingAllowed()) return;
+    // What is on screen moves by the distance the first visible row (column)
+    // moved; only the strip that comes into view is drawn. The window's pending
+    // update region moves along, so anything not yet painted still is.
+    const int index = static_cast<int>(axis);
+    const CellId top_left = GetTopLeftNonFixedCell();
+    const std::int64_t start = axis == Axis::kVertical ? RowHeights().Start(top_left.row)
+                                                       : ColumnWidths().Start(top_left.column);
+    const std::int64_t distance = painted_start_[index] - start;
+    const std::int64_t extent = axis == Axis::kVertical ? area.bottom - area.top : area.right - area.left;
+    if (painted_start_[index] < 0 || distance == 0 || distance >= extent || -distance >= extent) {
+        InvalidateRect(window_, &area, TRUE);
+        return;
+    }
+    painted_start_[index] = start;
+    const int shift = static_cast<int>(distance);
+    ScrollWindowEx(window_, axis == Axis::kVertical ? 0 : shift, axis == Axis::kVertical ? shift : 0, &area, &area,
+                   nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
 }
 
 void CGridCtrl::OnScrollMessage(Axis axis, WORD code) {
