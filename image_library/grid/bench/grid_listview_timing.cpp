@@ -1,6 +1,7 @@
 // Times, under Wine, in one run:
 //  - scrolling a virtual grid of 1,000,000 rows by the mouse wheel, 100 notches
 //    down, each notch's scroll messages and repaint timed on their own;
+//  - what one line scroll costs in the window system (the bar, moving the view);
 //  - a full repaint of a 1280 x 1024 view of 20 columns of 1,000,000 virtual
 //    rows, the grid beside the platform's report-view list view with
 //    LVS_OWNERDATA and grid lines, both with the same font, row height and
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
         HWND window = grid->GetSafeHwnd();
         Pump();
         std::vector<double> times, scroll_times, paint_times, cpu_times;
-        int over_budget = 0;
+        int over_budget = 0, repaints_over_budget = 0;
         for (int notch = 0; notch < kWheelNotches; ++notch) {
             const double start = Now(), cpu_start = ThreadCpu();
             SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
@@ -228,14 +229,46 @@ int main(int argc, char** argv) {
             paint_times.push_back(end - scrolled);
             cpu_times.push_back(ThreadCpu() - cpu_start);
             if (times.back() >= kFrameBudgetMs) ++over_budget;
+            if (paint_times.back() >= kFrameBudgetMs) ++repaints_over_budget;
         }
         double cpu = 0;
         for (double t : cpu_times) cpu += t;
-        std::printf("wheel, %d notches down (%d lines each), first row now %d: median %.2f ms (scroll messages %.2f, "
-                    "repaint %.2f; cpu %.2f on average), worst %.2f ms, %d of %d at or over %.0f ms\n",
+        std::printf("wheel, %d notches down (%d lines each), first row now %d:\n"
+                    "  whole notch: median %.2f ms, worst %.2f ms, %d of %d at or over %.0f ms; cpu %.2f ms on average\n"
+                    "  its scroll messages: median %.2f ms\n"
+                    "  its repaint: median %.2f ms, worst %.2f ms, %d of %d at or over %.0f ms\n",
                     kWheelNotches, grid->GetWheelScrollLines(), grid->GetTopLeftNonFixedCell().row, Median(times),
-                    Median(scroll_times), Median(paint_times), cpu / kWheelNotches,
-                    *std::max_element(times.begin(), times.end()), over_budget, kWheelNotches, kFrameBudgetMs);
+                    *std::max_element(times.begin(), times.end()), over_budget, kWheelNotches, kFrameBudgetMs,
+                    cpu / kWheelNotches, Median(scroll_times), Median(paint_times),
+                    *std::max_element(paint_times.begin(), paint_times.end()), repaints_over_budget, kWheelNotches,
+                    kFrameBudgetMs);
+    }
+    {
+        // Where a line scroll's time goes: the window system's share of it.
+        auto grid = MakeGrid(host, font, row_height);
+        HWND window = grid->GetSafeHwnd();
+        auto time_it = [&](const char* what, auto&& body) {
+            const double start = Now(), cpu = ThreadCpu();
+            for (int i = 0; i < 100; ++i) body(i);
+            GdiFlush();
+            std::printf("one line scroll, %s: %.2f ms (cpu %.2f)\n", what, (Now() - start) / 100, (ThreadCpu() - cpu) / 100);
+        };
+        time_it("the bar's SetScrollInfo with redraw", [&](int i) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_POS;
+            info.nPos = 1000 + i * 13;
+            SetScrollInfo(window, SB_VERT, &info, TRUE);
+        });
+        RECT area{0, row_height, kWidth - GetSystemMetrics(SM_CXVSCROLL), kHeight};
+        time_it("ScrollWindowEx of the view", [&](int) {
+            ScrollWindowEx(window, 0, -row_height, &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+        });
+        ValidateRect(window, nullptr);
+        time_it("the grid's whole WM_VSCROLL, unpainted", [&](int) {
+            SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, 0);
+            ValidateRect(window, nullptr);
+        });
     }
     DeleteObject(font);
     DestroyWindow(host);
