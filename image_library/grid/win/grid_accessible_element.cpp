@@ -76,17 +76,22 @@ public:
 
     // --- IDispatch: no type information; readers call the methods directly ---
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
+        return support::GuardedComMethod([&]() -> HRESULT {
+            if (!count) return E_POINTER;
+            *count = 0;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
+        return Unsupported(E_NOTIMPL, [&] {
+            if (info) *info = nullptr;
+        });
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return Unsupported(E_NOTIMPL, [] {});
+    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
+        return Unsupported(E_NOTIMPL, [] {});
     }
 
     // --- IAccessible: the tree ---
@@ -159,26 +164,33 @@ public:
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         return NumberProperty(child, state, ElementState);
     }
+    // No help, shortcut or default action; names and values are not set by readers.
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* help) override {
-        if (help) *help = nullptr;
-        return DISP_E_MEMBERNOTFOUND;
+        return Unsupported(DISP_E_MEMBERNOTFOUND, [&] {
+            if (help) *help = nullptr;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, long* topic) override {
-        if (file) *file = nullptr;
-        if (topic) *topic = 0;
-        return DISP_E_MEMBERNOTFOUND;
+        return Unsupported(DISP_E_MEMBERNOTFOUND, [&] {
+            if (file) *file = nullptr;
+            if (topic) *topic = 0;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* shortcut) override {
-        if (shortcut) *shortcut = nullptr;
-        return DISP_E_MEMBERNOTFOUND;
+        return Unsupported(DISP_E_MEMBERNOTFOUND, [&] {
+            if (shortcut) *shortcut = nullptr;
+        });
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* action) override {
-        if (action) *action = nullptr;
-        return DISP_E_MEMBERNOTFOUND;
+        return Unsupported(DISP_E_MEMBERNOTFOUND, [&] {
+            if (action) *action = nullptr;
+        });
     }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override {
+        return Unsupported(DISP_E_MEMBERNOTFOUND, [] {});
+    }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return Unsupported(DISP_E_MEMBERNOTFOUND, [] {}); }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return Unsupported(DISP_E_MEMBERNOTFOUND, [] {}); }
 
     // --- IAccessible: focus and selection ---
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
@@ -255,6 +267,15 @@ public:
 
 private:
     ~GridAccessibleObject() { link_->Release(); }
+
+    // A method this object does not offer: clears its outputs and says so.
+    template <typename ClearOutputs>
+    static HRESULT Unsupported(HRESULT answer, ClearOutputs&& clear) {
+        return support::GuardedComMethod([&]() -> HRESULT {
+            clear();
+            return answer;
+        });
+    }
 
     // Runs a method's body against the grid, or answers that the grid is gone.
     template <typename Body>
@@ -360,8 +381,10 @@ public:
         });
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
-        next_ = 0;
-        return S_OK;
+        return support::GuardedComMethod([&]() -> HRESULT {
+            next_ = 0;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
         if (!out) return E_POINTER;
