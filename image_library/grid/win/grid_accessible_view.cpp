@@ -8,6 +8,7 @@
 
 #include "image_library/grid/core/grid_cell.h"
 #include "image_library/grid/win/grid_ctrl.h"
+#include "support/core/guarded_call.h"
 #include "support/win/text_encoding.h"
 
 namespace zandor::grid::win {
@@ -18,7 +19,8 @@ namespace {
 class OwnerReading {
 public:
     OwnerReading(CGridCtrl& grid, const CellRange& range) : grid_(grid) { grid_.SendCacheHint(range); }
-    ~OwnerReading() { grid_.SendCacheHint(CellRange{}); }
+    // A failure here would end the process from a destructor: it only costs the owner its closing hint.
+    ~OwnerReading() { support::GuardedRun([this] { grid_.SendCacheHint(CellRange{}); }); }
     OwnerReading(const OwnerReading&) = delete;
     OwnerReading& operator=(const OwnerReading&) = delete;
 
