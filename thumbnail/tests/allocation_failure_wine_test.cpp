@@ -63,7 +63,12 @@ ProcessUse MeasureProcessUse() {
     if (use.gdi_objects == 0)
         for (UINT_PTR index = 1; index < 0x10000; ++index)
             if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++use.gdi_objects;
-    GetProcessHandleCount(GetCurrentProcess(), &use.handles);
+    // Wine answers 0 here too; its handles are small multiples of 4, asked one by one.
+    if (!GetProcessHandleCount(GetCurrentProcess(), &use.handles) || use.handles == 0)
+        for (UINT_PTR value = 4; value < 0x4000; value += 4) {
+            DWORD flags = 0;
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++use.handles;
+        }
     return use;
 }
 
@@ -88,10 +93,13 @@ protected:
         failure_injected_ = server_->get<int (*)()>("CompanionsAllocationFailureInjected");
         ASSERT_TRUE(get_class_object_ && can_unload_now_ && fail_allocation_ && failure_injected_);
         substitute_ = Substitute();
-        // The census sees an object left behind.
+        // The census sees an object or a handle left behind (Wine counts handles too).
         const ProcessUse before = MeasureProcessUse();
         support::unique_hbrush brush(CreateSolidBrush(RGB(1, 2, 3)));
-        ASSERT_EQ(MeasureProcessUse().gdi_objects, before.gdi_objects + 1);
+        support::unique_handle_t event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const ProcessUse holding = MeasureProcessUse();
+        ASSERT_EQ(holding.gdi_objects, before.gdi_objects + 1);
+        ASSERT_EQ(holding.handles, before.handles + 1);
     }
     void TearDown() override {
         server_.reset();
@@ -171,6 +179,10 @@ protected:
     long Sweep(Operation&& operation, const testing::Pixels& clean) {
         // The copy's counter, not this program's (which has none).
         const support::testing::AllocationFaultControl control{fail_allocation_, failure_injected_};
+        // The first exceptions raised in the copy set up the runtime's own
+        // lasting state (a few synchronisation handles); a first pass leaves it
+        // there, so that the measured pass sees what each run leaves behind.
+        support::testing::SweepAllocationFailures(control, operation, [](long, const ServerRun&) {}, 100000, kSweepStep);
         const ProcessUse before = MeasureProcessUse();
         long tried = 0, substitutes = 0;
         const long last = support::testing::SweepAllocationFailures(
