@@ -23,14 +23,17 @@
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/extractor/vespari_extractor.h"
 #include "thumbnail/tests/wine_helpers.h"
+#include "thumbnail/vlt_common/global_search.h"
 
 namespace vespari {
 namespace {
 
 #ifdef _WIN64
 constexpr char kServerFile[] = "Vespari64.dll";
+constexpr char kCommonLibraryFile[] = "VltCommon64.dll";
 #else
 constexpr char kServerFile[] = "Vespari.dll";
+constexpr char kCommonLibraryFile[] = "VltCommon.dll";
 #endif
 
 // A drawing with a bitmap preview, and one whose preview is PNG only (decoded through GDI+).
@@ -270,6 +273,40 @@ TEST_F(FaultInjectingServer, vespari_RegistrationUnderEveryAllocationFailure) {
     EXPECT_TRUE(testing::key_exists(HKEY_CLASSES_ROOT, class_key));
     EXPECT_EQ(unregister_server(), S_OK);
     EXPECT_EQ(testing::run_and_wait("regsvr32.exe /s \"" + testing::dist_file(kServerFile) + "\""), 0);
+}
+
+// The maker's common library is called across a module boundary too: its
+// search answers "not found" when it runs out of memory, and writes no path.
+TEST(vespari_common_library, SearchUnderEveryAllocationFailure) {
+    support::testing::LoadedDll library(std::string(COMPANIONS_FAULT_INJECTION) + "/" + kCommonLibraryFile);
+    ASSERT_TRUE(library.loaded());
+    using Find = int (*)(void*, const char*, char*, int);
+    const auto find = library.get<Find>(VLTCOMMON_FIND_EXPORT);
+    const support::testing::AllocationFaultControl control{
+        library.get<void (*)(long)>("CompanionsFailAllocation"),
+        library.get<int (*)()>("CompanionsAllocationFailureInjected")};
+    ASSERT_TRUE(find && control.fail_allocation && control.failure_injected);
+    struct Answer {
+        int code;
+        std::string path;
+    };
+    // A file beside the library: found in its own folder.
+    const auto search = [&] {
+        char result[512] = "untouched";
+        const int code = find(nullptr, kServerFile, result, sizeof result);
+        return Answer{code, result};
+    };
+    const Answer clean = search();
+    // The library's answers (its class's constants live in the library itself).
+    constexpr int kFound = 5100, kNotFound = -5001;
+    ASSERT_EQ(clean.code, kFound);
+    const long swept = support::testing::SweepAllocationFailures(control, search, [&](long nth, const Answer& answer) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " failing");
+        EXPECT_EQ(answer.code, kNotFound);
+        EXPECT_EQ(answer.path, "");
+    });
+    EXPECT_GT(swept, 0);
+    std::printf("%ld failure points tried\n", swept);
 }
 
 }  // namespace
