@@ -128,7 +128,7 @@ public:
     ~RegistrationRollback() {
         if (!kept_) unregister_server();
     }
-    void keep() { kept_ = true; }
+    void Keep() { kept_ = true; }
 
 private:
     bool kept_ = false;
@@ -149,7 +149,7 @@ HRESULT register_server(const std::string& module_path) {
 #ifdef _WIN64
     if (LSTATUS status = set_approval(true); status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
 #endif
-    rollback.keep();
+    rollback.Keep();
     return S_OK;
 }
 

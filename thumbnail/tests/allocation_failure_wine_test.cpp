@@ -44,9 +44,9 @@ constexpr int kSide = 96;
 // Every failure point is tried: a few dozen runs of some milliseconds each.
 constexpr long kSweepStep = 1;
 
-std::string corpus_drawing(const char* name) { return std::string(COMPANIONS_CORPUS) + "/dwg/" + name; }
+std::string CorpusDrawing(const char* name) { return std::string(COMPANIONS_CORPUS) + "/dwg/" + name; }
 
-std::vector<BYTE> file_bytes(const std::string& path) {
+std::vector<BYTE> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -228,7 +228,7 @@ protected:
 TEST_F(FaultInjectingServer, vespari_ExtractUnderEveryAllocationFailure) {
     for (const char* name : {kBitmapDrawing, kPngDrawing}) {
         SCOPED_TRACE(name);
-        const std::string path = corpus_drawing(name);
+        const std::string path = CorpusDrawing(name);
         const std::wstring wide(path.begin(), path.end());
         const ServerRun clean = Extract(wide);
         ASSERT_EQ(clean.failed_step, nullptr);
@@ -241,7 +241,7 @@ TEST_F(FaultInjectingServer, vespari_ExtractUnderEveryAllocationFailure) {
 TEST_F(FaultInjectingServer, vespari_GetThumbnailUnderEveryAllocationFailure) {
     for (const char* name : {kBitmapDrawing, kPngDrawing}) {
         SCOPED_TRACE(name);
-        const std::vector<BYTE> drawing = file_bytes(corpus_drawing(name));
+        const std::vector<BYTE> drawing = FileBytes(CorpusDrawing(name));
         ASSERT_FALSE(drawing.empty());
         const ServerRun clean = GetThumbnail(drawing);
         ASSERT_EQ(clean.failed_step, nullptr);
