@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "support/core/guarded_call.h"
 #include "thumbnail/drawing_library/od_database.h"
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/services/preview_services.h"
@@ -48,21 +49,17 @@ std::vector<std::uint8_t> read_preview(PreviewServices& services, const std::str
 template <class ReadPreview>
 HBITMAP extract_with(int width, int height, ReadPreview&& read) {
     if (width <= 0 || height <= 0 || width > kMaxThumbnailSide || height > kMaxThumbnailSide) return nullptr;
-    HBITMAP picture = nullptr;
-    try {
+    // Library errors, running out of memory and anything else raised on the way
+    // end the same way: the session and every partly made object are released
+    // by their owners, and the substitute picture stands in.
+    HBITMAP picture = support::GuardedCall(HBITMAP{nullptr}, [&] {
         // Taking the turn may raise too (a lock the system cannot give).
         std::lock_guard turn(extraction_turns);
         PreviewServices services;
         LibrarySession session(services);
         const std::vector<std::uint8_t> preview = read(services);
-        picture = make_preview_picture(preview, width, height);
-    } catch (const OdError&) {
-        picture = nullptr;
-    } catch (...) {
-        // Out of memory, or anything else the standard library raises: nothing may
-        // leave the server through the shell's call.
-        picture = nullptr;
-    }
+        return make_preview_picture(preview, width, height);
+    });
     if (!picture) picture = make_substitute_picture(width, height);
     return picture;
 }

@@ -118,26 +118,21 @@ HRESULT register_type_library(const std::string& module_path) {
     return RegisterTypeLib(library.get(), path.data(), nullptr);
 }
 
-HRESULT register_rows(const std::string& module_path) {
-    if (module_path.empty()) return E_UNEXPECTED;
-    for (const RegistryRow& row : kRows) {
-        if (LSTATUS status = write_row(row, module_path); status != ERROR_SUCCESS) {
-            unregister_server();
-            return HRESULT_FROM_WIN32(status);
-        }
+// Removes what registration wrote unless registration ran to its end, so that
+// a failure on the way, reported or raised, leaves nothing half-registered.
+class RegistrationRollback {
+public:
+    RegistrationRollback() = default;
+    RegistrationRollback(const RegistrationRollback&) = delete;
+    RegistrationRollback& operator=(const RegistrationRollback&) = delete;
+    ~RegistrationRollback() {
+        if (!kept_) unregister_server();
     }
-    if (HRESULT hr = register_type_library(module_path); FAILED(hr)) {
-        unregister_server();
-        return hr;
-    }
-#ifdef _WIN64
-    if (LSTATUS status = set_approval(true); status != ERROR_SUCCESS) {
-        unregister_server();
-        return HRESULT_FROM_WIN32(status);
-    }
-#endif
-    return S_OK;
-}
+    void Keep() { kept_ = true; }
+
+private:
+    bool kept_ = false;
+};
 
 }  // namespace
 
@@ -145,15 +140,17 @@ std::span<const RegistryRow> registration_rows() { return kRows; }
 std::span<const char* const> removed_keys() { return kRemovedKeys; }
 std::span<const char* const> parents_removed_when_empty() { return kParentsWhenEmpty; }
 
-HRESULT register_server(const std::string& module_path) noexcept {
-    try {
-        return register_rows(module_path);
-    } catch (...) {
-        // The texts written are made on the way: an allocation that fails
-        // must not leave the server through regsvr32's call.
-        unregister_server();
-        return E_OUTOFMEMORY;
-    }
+HRESULT register_server(const std::string& module_path) {
+    if (module_path.empty()) return E_UNEXPECTED;
+    RegistrationRollback rollback;
+    for (const RegistryRow& row : kRows)
+        if (LSTATUS status = write_row(row, module_path); status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+    if (HRESULT hr = register_type_library(module_path); FAILED(hr)) return hr;
+#ifdef _WIN64
+    if (LSTATUS status = set_approval(true); status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
+#endif
+    rollback.Keep();
+    return S_OK;
 }
 
 HRESULT unregister_server() noexcept {

@@ -21,8 +21,10 @@ std::span<const char* const> removed_keys();
 // Parents of removed keys, removed too when nothing else is left in them.
 std::span<const char* const> parents_removed_when_empty();
 
-// Neither lets an exception out: both stand behind the server's exports.
-HRESULT register_server(const std::string& module_path) noexcept;
+// Writes the rows and the type library. Running out of memory for the texts
+// written raises; on that path, as on every failing one, what was written is
+// removed again.
+HRESULT register_server(const std::string& module_path);
 // Removes what registration wrote; the ".dwg" image handler only while it
 // still names this server's class.
 HRESULT unregister_server() noexcept;

@@ -9,6 +9,7 @@
 #include "thumbnail/extractor/vespari_extractor.h"
 
 #include "support/win/dib_info.h"
+#include "support/win/guarded_entry.h"
 
 namespace vespari {
 namespace {
@@ -36,33 +37,37 @@ HBITMAP as_opaque_32bit_bitmap(HBITMAP picture, int side) {
 }  // namespace
 
 IFACEMETHODIMP VespariExtractor::Initialize(IStream* stream, DWORD) {
-    if (!stream) return E_INVALIDARG;
-    // A provider is initialised once; the shell makes a new one for another file.
-    if (stream_) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
-    stream->AddRef();
-    stream_ = support::com_ptr<IStream>(stream);
-    return S_OK;
+    return support::GuardedComMethod([&]() -> HRESULT {
+        if (!stream) return E_INVALIDARG;
+        // A provider is initialised once; the shell makes a new one for another file.
+        if (stream_) return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
+        stream->AddRef();
+        stream_ = support::com_ptr<IStream>(stream);
+        return S_OK;
+    });
 }
 
 IFACEMETHODIMP VespariExtractor::GetThumbnail(UINT size, HBITMAP* bitmap, WTS_ALPHATYPE* alpha) {
-    if (!bitmap || !alpha) return E_POINTER;
-    *bitmap = nullptr;
-    *alpha = WTSAT_UNKNOWN;
-    if (!stream_) return E_UNEXPECTED;
-    if (size == 0 || size > kMaxProviderSide) return E_INVALIDARG;
-    const int side = static_cast<int>(size);
+    return support::GuardedComMethod([&]() -> HRESULT {
+        if (!bitmap || !alpha) return E_POINTER;
+        *bitmap = nullptr;
+        *alpha = WTSAT_UNKNOWN;
+        if (!stream_) return E_UNEXPECTED;
+        if (size == 0 || size > kMaxProviderSide) return E_INVALIDARG;
+        const int side = static_cast<int>(size);
 
-    ComStreamBuf drawing(*stream_.get());
-    support::unique_hbitmap picture(extract_thumbnail(drawing, side, side));
-    // A damaged drawing has its substitute picture; a stream that could not be
-    // read is the caller's to know about (the shell may try again).
-    if (FAILED(drawing.failure())) return drawing.failure();
-    if (!picture) return E_FAIL;
-    HBITMAP copy = as_opaque_32bit_bitmap(picture.get(), side);
-    if (!copy) return E_OUTOFMEMORY;
-    *bitmap = copy;
-    *alpha = WTSAT_RGB;
-    return S_OK;
+        ComStreamBuf drawing(*stream_.get());
+        support::unique_hbitmap picture(extract_thumbnail(drawing, side, side));
+        // A damaged drawing has its substitute picture; a stream that could not be
+        // read is the caller's to know about (the shell may try again).
+        if (FAILED(drawing.failure())) return drawing.failure();
+        if (!picture) return E_FAIL;
+        HBITMAP copy = as_opaque_32bit_bitmap(picture.get(), side);
+        if (!copy) return E_OUTOFMEMORY;
+        *bitmap = copy;
+        *alpha = WTSAT_RGB;
+        return S_OK;
+    });
 }
 
 }  // namespace vespari

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/win/guarded_entry.h"
 #include "support/win/text_encoding.h"
 #include "thumbnail/extractor/extraction.h"
 
@@ -14,8 +15,10 @@ namespace {
 
 // The methods this server leaves out say so in a box, as they always have.
 HRESULT not_implemented(const char* method) {
-    MessageBoxA(nullptr, method, nullptr, MB_OK);
-    return E_NOTIMPL;
+    return support::GuardedComMethod([&] {
+        MessageBoxA(nullptr, method, nullptr, MB_OK);
+        return E_NOTIMPL;
+    });
 }
 
 // The drawing library opens files by ANSI name, which the system limits to
@@ -47,6 +50,8 @@ HRESULT VespariExtractor::create(REFIID iid, void** object) {
     return result;
 }
 
+// Every method is entered from the shell's frames and runs through the guard.
+
 IFACEMETHODIMP VespariExtractor::QueryInterface(REFIID iid, void** object) {
     static const QITAB interfaces[] = {
         QITABENT(VespariExtractor, IPersistFile),
@@ -57,15 +62,19 @@ IFACEMETHODIMP VespariExtractor::QueryInterface(REFIID iid, void** object) {
         QITABENT(VespariExtractor, IThumbnailProvider),
         {nullptr, 0},
     };
-    return QISearch(this, interfaces, iid, object);
+    return support::GuardedComMethod([&] { return QISearch(this, interfaces, iid, object); });
 }
 
-IFACEMETHODIMP_(ULONG) VespariExtractor::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+IFACEMETHODIMP_(ULONG) VespariExtractor::AddRef() {
+    return support::GuardedCall(ULONG{0}, [&] { return static_cast<ULONG>(InterlockedIncrement(&references_)); });
+}
 
 IFACEMETHODIMP_(ULONG) VespariExtractor::Release() {
-    const LONG count = InterlockedDecrement(&references_);
-    if (count == 0) delete this;
-    return static_cast<ULONG>(count);
+    return support::GuardedCall(ULONG{0}, [&] {
+        const LONG count = InterlockedDecrement(&references_);
+        if (count == 0) delete this;
+        return static_cast<ULONG>(count);
+    });
 }
 
 IFACEMETHODIMP VespariExtractor::GetClassID(CLSID*) { return not_implemented("GetClassID"); }
@@ -75,35 +84,40 @@ IFACEMETHODIMP VespariExtractor::SaveCompleted(LPCOLESTR) { return not_implement
 IFACEMETHODIMP VespariExtractor::GetCurFile(LPOLESTR*) { return not_implemented("GetCurFile"); }
 
 IFACEMETHODIMP VespariExtractor::Load(LPCOLESTR file_name, DWORD) {
-    if (!file_name) return E_INVALIDARG;
-    try {
+    return support::GuardedComMethod([&]() -> HRESULT {
+        if (!file_name) return E_INVALIDARG;
+        // Made whole before it replaces the path: running out of memory keeps the old one.
         path_ = openable_path(file_name);
-    } catch (...) {
-        return E_OUTOFMEMORY;  // nothing may leave the server through the shell's call
-    }
-    return S_OK;
+        return S_OK;
+    });
 }
 
 IFACEMETHODIMP VespariExtractor::GetLocation(LPWSTR, DWORD, DWORD*, const SIZE* size, DWORD, DWORD* flags) {
-    if (!size) return E_INVALIDARG;
-    width_ = size->cx;
-    height_ = size->cy;
-    // Asked to work in the background: the shell calls Extract later, from another thread.
-    if (flags && (*flags & IEIFLAG_ASYNC)) return E_PENDING;
-    return S_OK;
+    return support::GuardedComMethod([&]() -> HRESULT {
+        if (!size) return E_INVALIDARG;
+        width_ = size->cx;
+        height_ = size->cy;
+        // Asked to work in the background: the shell calls Extract later, from another thread.
+        if (flags && (*flags & IEIFLAG_ASYNC)) return E_PENDING;
+        return S_OK;
+    });
 }
 
 IFACEMETHODIMP VespariExtractor::Extract(HBITMAP* bitmap) {
-    if (!bitmap) return E_POINTER;
-    *bitmap = nullptr;
-    HBITMAP picture = extract_thumbnail(path_, width_, height_);
-    // Only a size no bitmap can have (none asked for, or absurd) leaves nothing to give.
-    if (!picture) return E_FAIL;
-    bitmap_ = picture;
-    *bitmap = picture;
-    return S_OK;
+    return support::GuardedComMethod([&]() -> HRESULT {
+        if (!bitmap) return E_POINTER;
+        *bitmap = nullptr;
+        HBITMAP picture = extract_thumbnail(path_, width_, height_);
+        // Only a size no bitmap can have (none asked for, or absurd) leaves nothing to give.
+        if (!picture) return E_FAIL;
+        bitmap_ = picture;
+        *bitmap = picture;
+        return S_OK;
+    });
 }
 
-IFACEMETHODIMP VespariExtractor::GetDateStamp(FILETIME*) { return S_OK; }
+IFACEMETHODIMP VespariExtractor::GetDateStamp(FILETIME*) {
+    return support::GuardedComMethod([] { return S_OK; });
+}
 
 }  // namespace vespari

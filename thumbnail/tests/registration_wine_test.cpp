@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/win/guarded_entry.h"
 #include "thumbnail/extractor/registration.h"
 #include "thumbnail/tests/wine_helpers.h"
 
@@ -106,7 +107,8 @@ TEST(vespari_registration, NoExceptionLeavesRegistration) {
     const std::string module = "C:\\nowhere\\with\\a\\long\\enough\\path\\Vespari.dll";
     refuse_allocations = true;
     try {
-        result = register_server(module);
+        // As the export calls it.
+        result = support::GuardedComMethod([&] { return register_server(module); });
     } catch (...) {
         refuse_allocations = false;
         ADD_FAILURE() << "an exception left the registration";

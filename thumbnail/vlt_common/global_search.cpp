@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/core/guarded_call.h"
 #include "support/win/unique_handle.h"
 
 namespace {
@@ -84,22 +85,25 @@ bool full_path(const std::string& path, std::string& out) {
 int GlobalSearch::Find(void*, const char* name, char* result, int result_size) {
     if (!name || !*name || !result || result_size <= 0) return kNotFound;
     result[0] = '\0';
-
-    std::vector<std::string> candidates;
-    const bool has_folder = std::strpbrk(name, "\\/:") != nullptr;
-    if (has_folder) {
-        candidates.push_back(name);  // a path is taken as it is
-    } else {
-        candidates.push_back(joined(module_folder(), name));
-        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-            for (const std::string& folder : registered_folders(root)) candidates.push_back(joined(folder, name));
-    }
-    for (const std::string& candidate : candidates) {
-        std::string found;
-        if (!is_file(candidate) || !full_path(candidate, found)) continue;
-        if (found.size() + 1 > static_cast<std::size_t>(result_size)) return kNotFound;
-        std::memcpy(result, found.c_str(), found.size() + 1);
-        return kFound;
-    }
-    return kNotFound;
+    // Called across a module boundary: running out of memory for the
+    // candidates is "not found", never an exception in the caller's frames.
+    return support::GuardedCall(kNotFound, [&] {
+        std::vector<std::string> candidates;
+        const bool has_folder = std::strpbrk(name, "\\/:") != nullptr;
+        if (has_folder) {
+            candidates.push_back(name);  // a path is taken as it is
+        } else {
+            candidates.push_back(joined(module_folder(), name));
+            for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+                for (const std::string& folder : registered_folders(root)) candidates.push_back(joined(folder, name));
+        }
+        for (const std::string& candidate : candidates) {
+            std::string found;
+            if (!is_file(candidate) || !full_path(candidate, found)) continue;
+            if (found.size() + 1 > static_cast<std::size_t>(result_size)) return kNotFound;
+            std::memcpy(result, found.c_str(), found.size() + 1);
+            return kFound;
+        }
+        return kNotFound;
+    });
 }
