@@ -13,7 +13,9 @@ constexpr std::size_t kNameBytes = 100;
 
 bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '<' || c == '>' || c == 0x7F; }
 
-std::string Escape(std::string_view name, const LeadBytes& lead) {
+}  // namespace
+
+std::string EscapeForFileName(std::string_view name, const LeadBytes& lead, std::size_t max_bytes) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (std::size_t at = 0; at < name.size();) {
@@ -24,12 +26,14 @@ std::string Escape(std::string_view name, const LeadBytes& lead) {
         std::string piece = length == 1 && (NeedsEscape(c) || (last && c == ' '))
                                 ? std::string{'%', kHex[c >> 4], kHex[c & 15]}
                                 : std::string(name.substr(at, length));
-        if (out.size() + piece.size() > kNameBytes) break;
+        if (out.size() + piece.size() > max_bytes) break;
         out += piece;
         at += length;
     }
     return out;
 }
+
+namespace {
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -88,7 +92,7 @@ std::string BackupFileName(std::string_view profile_name, const BackupTime& time
     char stamp[48];
     std::snprintf(stamp, sizeof(stamp), " (%04d-%02d-%02d %02d-%02d-%02d)", time.year, time.month, time.day,
                   time.hour, time.minute, time.second);
-    std::string name = Escape(profile_name, lead) + stamp;
+    std::string name = EscapeForFileName(profile_name, lead, kNameBytes) + stamp;
     if (attempt > 1) name += " " + std::to_string(attempt);
     return name + std::string(kExtension);
 }

@@ -40,6 +40,10 @@ struct BackupFileNameParts {
     std::string profile_name;  // unescaped; possibly cut
     BackupTime time;
 };
+// A name as part of a file name: < > control characters and a blank at the
+// end as %XX, cut at a character boundary after `max_bytes` bytes.
+std::string EscapeForFileName(std::string_view name, const LeadBytes& lead = {}, std::size_t max_bytes = 100);
+
 // Nothing for a file name that no backup of ours carries.
 std::optional<BackupFileNameParts> ParseBackupFileName(std::string_view file_name);
 

@@ -39,6 +39,8 @@ bool MainWindow::OnInitDialog() {
     column.cx = client.right;
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
 
+    // Old backups go when the program starts, not while it works.
+    deleted_.Prune(DeletedProfiles::Now());
     store_.SelectRoot(start_root_);
     RefreshAll();
     return true;
@@ -185,7 +187,9 @@ void MainWindow::UpdateButtons() {
     bool selected = SelectedName().has_value();
     for (int id : {IDC_MAKE_CURRENT, IDC_COPY, IDC_RENAME, IDC_DELETE, IDC_EXPORT}) EnableItem(id, root && selected);
     EnableItem(IDC_IMPORT, root);
+    EnableItem(IDC_RESTORE_DELETED, root);
     EnableItem(IDC_START_HOST, root && selected && store_.NamesHostProduct());
+    EnableItem(IDC_CREATE_SHORTCUT, root && selected && store_.NamesHostProduct());
 }
 
 std::optional<std::string> MainWindow::SelectedName() const {
@@ -215,6 +219,8 @@ void MainWindow::OnCommand(int id, int notification, HWND control) {
     case IDC_IMPORT: ImportFile(); break;
     case IDC_CHOOSE_ROOT: ChooseRoot(); break;
     case IDC_START_HOST: StartHostWithSelected(); break;
+    case IDC_RESTORE_DELETED: RestoreDeleted(); break;
+    case IDC_CREATE_SHORTCUT: CreateShortcut(); break;
     case IDC_LOGO: OpenWebAddress(); break;
     case IDOK:
         // Enter on the logo opens the web address instead of closing.
