@@ -79,32 +79,45 @@ std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path) {
 namespace {
 
 // Allocates nothing: once a deletion has begun, running out of memory cannot
-// stop it halfway.
-LONG DeleteKeyTreeOf(HKEY parent, const char* name) {
+// stop it halfway. Subkeys are named in UTF-16: the host may name its keys
+// with characters that the ANSI code page lacks, and their ANSI names (with
+// "?" in their place) would open nothing.
+LONG DeleteKeyTreeOf(HKEY parent, const wchar_t* name) {
     HKEY opened = nullptr;
-    LONG status = RegOpenKeyExA(parent, name, 0, kDeleteAccess, &opened);
+    LONG status = RegOpenKeyExW(parent, name, 0, kDeleteAccess, &opened);
     if (status != ERROR_SUCCESS) return status;
     {
         support::unique_hkey key(opened);
         status = DeleteAllSubkeys(key.get());
         if (status != ERROR_SUCCESS) return status;
     }
-    return RegDeleteKeyA(parent, name);
+    return RegDeleteKeyW(parent, name);
 }
 
 }  // namespace
 
 LONG DeleteAllSubkeys(HKEY key) {
-    char child[256];
+    wchar_t child[256];
     for (;;) {
-        DWORD length = sizeof(child);
-        if (RegEnumKeyExA(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             return ERROR_SUCCESS;
         LONG status = DeleteKeyTreeOf(key, child);
         if (status != ERROR_SUCCESS) return status;
     }
 }
 
-LONG DeleteKeyTree(HKEY parent, const std::string& name) { return DeleteKeyTreeOf(parent, name.c_str()); }
+LONG DeleteKeyTree(HKEY parent, const std::string& name) {
+    // The top key's own name is the caller's, in ANSI.
+    {
+        HKEY opened = nullptr;
+        LONG status = RegOpenKeyExA(parent, name.c_str(), 0, kDeleteAccess, &opened);
+        if (status != ERROR_SUCCESS) return status;
+        support::unique_hkey key(opened);
+        status = DeleteAllSubkeys(key.get());
+        if (status != ERROR_SUCCESS) return status;
+    }
+    return RegDeleteKeyA(parent, name.c_str());
+}
 
 }  // namespace ostavel
