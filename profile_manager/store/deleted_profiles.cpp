@@ -105,14 +105,14 @@ BackupResult DeletedProfiles::BackUp(ProfileStore& store, const std::string& nam
     // editor would not.
     result.status = BackupResult::Status::NoFile;
     for (int attempt = 1; attempt < 100; ++attempt) {
-        std::string path = folder_ + "\\" + BackupFileName(name, time, attempt, SystemCodec().is_lead_byte);
+        // The name is made before the file: once the file exists, nothing may
+        // fail before its owner below knows it.
+        result.path = folder_ + "\\" + BackupFileName(name, time, attempt, SystemCodec().is_lead_byte);
         support::unique_file file(
-            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) {
-            result.path = path;
-            break;
-        }
+            CreateFileA(result.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) break;
         result.error = GetLastError();
+        result.path.clear();
         if (result.error != ERROR_FILE_EXISTS && result.error != ERROR_ALREADY_EXISTS) return result;
     }
     if (result.path.empty()) return result;
@@ -136,6 +136,24 @@ BackupResult DeletedProfiles::BackUp(ProfileStore& store, const std::string& nam
     partial.keep = true;
     result.status = BackupResult::Status::Written;
     result.error = ERROR_SUCCESS;
+    return result;
+}
+
+BackupResult DeletedProfiles::BackUpAndDelete(ProfileStore& store, const std::string& name,
+                                              const BackupTime& time) const {
+    BackupResult result = BackUp(store, name, time);
+    if (!result.written()) return result;
+    struct UnusedBackup {
+        const std::string& path;
+        bool used = false;
+        ~UnusedBackup() {
+            if (!used) DeleteFileA(path.c_str());
+        }
+    } unused{result.path};
+    // The deletion allocates nothing once it has begun: a failure for want of
+    // memory comes before anything is deleted.
+    result.profile_deleted = store.DeleteProfile(name);
+    unused.used = true;
     return result;
 }
 

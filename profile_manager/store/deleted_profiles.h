@@ -35,6 +35,7 @@ struct BackupResult {
     Status status = Status::NoFolder;
     DWORD error = ERROR_SUCCESS;
     std::string path;
+    bool profile_deleted = false;  // BackUpAndDelete: the deletion succeeded
     bool written() const { return status == Status::Written; }
 };
 
@@ -49,6 +50,12 @@ public:
     // Exports the profile into a new backup file named after it and `time`,
     // and reads it back. A backup that is not complete is removed again.
     BackupResult BackUp(ProfileStore& store, const std::string& name, const BackupTime& time) const;
+
+    // Backs the profile up and, when the backup is complete, deletes it. A
+    // deletion that never began (a failure before it) takes its backup away
+    // again; one that stopped on the way keeps it, as part of the profile
+    // may be gone.
+    BackupResult BackUpAndDelete(ProfileStore& store, const std::string& name, const BackupTime& time) const;
 
     // The backups of profiles of the store's root, newest first.
     std::vector<DeletedProfile> List(const ProfileStore& store) const;

@@ -34,13 +34,12 @@ std::string BackupFailureText(const std::string& name, const std::string& folder
 }  // namespace
 
 bool MainWindow::DeleteWithBackup(const std::string& name) {
-    BackupResult backup = deleted_.BackUp(store_, name, DeletedProfiles::Now());
+    BackupResult backup = deleted_.BackUpAndDelete(store_, name, DeletedProfiles::Now());
     if (!backup.written()) {
         Resources::Message(window(), BackupFailureText(name, deleted_.folder(), backup), MB_ICONEXCLAMATION);
         return false;
     }
-    if (!store_.DeleteProfile(name)) {
-        // The backup stays: a deletion that stopped halfway may have taken part of the profile.
+    if (!backup.profile_deleted) {
         ShowRegistryAsItIs();
         return false;
     }
