@@ -718,6 +718,48 @@ TEST_F(OstavelProgram, ADeletedProfileIsRestoredUnderItsOwnNameOrANewOne) {
     EXPECT_EQ(BackupFiles().size(), 1u);
 }
 
+TEST_F(OstavelProgram, ADesktopShortcutIsReplacedOnlyAfterAsking) {
+    // The program beside a stand-in host, so that the executable search finds one.
+    const std::string folder = TempFolder() + "ostavel_with_host";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = folder + "\\Ostavel.exe";
+    ASSERT_TRUE(CopyFileA(DistFile("Ostavel.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(DistFile("KaltremRes.dll").c_str(), (folder + "\\KaltremRes.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(DistFile("..\\profile_manager\\vlt.exe").c_str(), (folder + "\\vlt.exe").c_str(), FALSE));
+    char desktop[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, desktop),
+              S_OK);
+    const std::string title = "OstavelUiTest - Test";
+    const std::string link = std::string(desktop) + "\\" + title + ".lnk";
+    DeleteFileA(link.c_str());
+    {
+        ProgramRun run(program, kArgument);
+        ASSERT_TRUE(Start(run));
+        Select(run, "Test");
+        Click(main_, IDC_CREATE_SHORTCUT);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
+        ASSERT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << link;
+        EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_}) << "no message on success";
+
+        // Made again: asked first; No keeps the link as it is, Yes replaces it.
+        WriteTextFile(link, "kept");
+        Click(main_, IDC_CREATE_SHORTCUT);
+        EXPECT_EQ(Answer(run, IDNO), Filled(IDS_CONFIRM_REPLACE_SHORTCUT, title));
+        HANDLE file = CreateFileA(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(GetFileSize(file, nullptr), 4u);
+        CloseHandle(file);
+        Click(main_, IDC_CREATE_SHORTCUT);
+        EXPECT_EQ(Answer(run, IDYES), Filled(IDS_CONFIRM_REPLACE_SHORTCUT, title));
+        file = CreateFileA(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_GT(GetFileSize(file, nullptr), 4u);
+        CloseHandle(file);
+    }
+    DeleteFileA(link.c_str());
+    for (const char* name : {"\\Ostavel.exe", "\\KaltremRes.dll", "\\vlt.exe"}) DeleteFileA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(OstavelProgram, MissingResourceLibraryEndsWithAMessage) {
     const std::string folder = TempFolder() + "ostavel_alone";
     const std::string program = folder + "\\Ostavel.exe";
