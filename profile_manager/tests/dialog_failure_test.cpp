@@ -3,6 +3,8 @@
 // failure value, and the guard has counted the failure.
 #include "profile_manager/res/kaltrem_ids.h"
 #include "profile_manager/store/deleted_profiles.h"
+#include "profile_manager/store/registry_keys.h"
+#include "profile_manager/ui/main_window.h"
 #include "profile_manager/ui/name_dialog.h"
 #include "profile_manager/ui/resources.h"
 #include "profile_manager/ui/restore_dialog.h"
@@ -11,6 +13,8 @@
 #include "support/testing/allocation_faults.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -114,6 +118,65 @@ TEST_F(OstavelDialogFailure, AFailedStartClosesTheRestoreDialogWithItsFailureVal
     EXPECT_GT(failures, 0);
     std::printf("restore dialog start: %ld failure points swept\n", failures);
     EXPECT_EQ(FindWindowA(nullptr, "Restore Deleted Profile"), nullptr);
+}
+
+// The main window on screen, "Make Current" with each of its allocations
+// failing in turn: the window stays, the registry holds the old or the new
+// current profile and nothing else, and the label shows what it holds.
+TEST_F(OstavelDialogFailure, AFailedCommandLeavesTheMainWindowShowingTheRegistry) {
+    ASSERT_TRUE(library_);
+    const char kProduct[] = "Software\\Veltrana\\OstavelDialogTest";
+    const std::string root = std::string(kProduct) + "\\Profiles";
+    DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
+    for (const char* profile : {"Keep", "Test"}) ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, root + "\\" + profile));
+    {
+        support::unique_hkey key = OpenKey(HKEY_CURRENT_USER, root);
+        ASSERT_TRUE(WriteStringValue(key.get(), nullptr, "Keep"));
+    }
+    auto current = [&] {
+        support::unique_hkey key = OpenKey(HKEY_CURRENT_USER, root);
+        return ReadStringValue(key.get(), nullptr).value_or("");
+    };
+    const std::string title = Resources::String(IDS_PROGRAM_TITLE);
+    long swept = 0;
+    std::atomic<bool> alive{true};
+    std::thread user([&] {
+        HWND window = WaitForDialog(title);
+        if (!window) return;
+        HWND list = GetDlgItem(window, IDC_PROFILE_LIST);
+        LVITEMA item{};
+        item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+        for (long nth = 1; nth < 100; ++nth) {
+            {
+                support::unique_hkey key = OpenKey(HKEY_CURRENT_USER, root);
+                WriteStringValue(key.get(), nullptr, "Keep");
+            }
+            long before = support::CaughtBoundaryFailures().load();
+            CompanionsFailAllocation(nth);
+            SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_MAKE_CURRENT, BN_CLICKED), 0);
+            bool injected = CompanionsAllocationFailureInjected() != 0;
+            CompanionsFailAllocation(0);
+            alive = alive && IsWindow(window) && IsWindowVisible(window);
+            std::string now = current();
+            char label[256] = {};
+            GetDlgItemTextA(window, IDC_ROOT_LABEL, label, sizeof(label));
+            EXPECT_TRUE(now == "Keep" || now == "Test") << nth << ": " << now;
+            EXPECT_EQ(std::string(label).substr(std::string(label).find('\n') + 1), now) << nth;
+            if (!injected) break;
+            EXPECT_EQ(support::CaughtBoundaryFailures().load(), before + 1) << nth;
+            ++swept;
+        }
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    MainWindow window(RootPathRules{"Software\\Veltrana\\", "\\Profiles"}, root);
+    window.Run();
+    user.join();
+    EXPECT_TRUE(alive.load());
+    EXPECT_GT(swept, 0);
+    EXPECT_EQ(current(), "Test");
+    std::printf("make current in the main window: %ld failure points swept\n", swept);
+    DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
 }
 
 }  // namespace

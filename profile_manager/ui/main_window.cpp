@@ -5,6 +5,7 @@
 #include "profile_manager/ui/about_box.h"
 #include "profile_manager/ui/resources.h"
 #include "profile_manager/ui/web_link.h"
+#include "support/core/guarded_call.h"
 
 #include <commctrl.h>
 
@@ -209,6 +210,19 @@ bool MainWindow::ConfirmOverwrite(const std::string& name, UINT default_button) 
 }
 
 void MainWindow::OnCommand(int id, int notification, HWND control) {
+    if (support::GuardedRun([&] { RunCommand(id, notification, control); })) return;
+    // A command that failed on the way (out of memory, say) is told as that
+    // command tells its failure, and the list shows the profiles as the
+    // registry now holds them: the store never leaves half a copy or rename.
+    support::GuardedRun([&] {
+        if (id == IDC_IMPORT) Resources::Message(window(), Resources::String(IDS_IMPORT_FAILED), MB_ICONEXCLAMATION);
+        if (id == IDC_RESTORE_DELETED)
+            Resources::Message(window(), Resources::String(IDS_RESTORE_FAILED), MB_ICONEXCLAMATION);
+        ShowRegistryAsItIs();
+    });
+}
+
+void MainWindow::RunCommand(int id, int notification, HWND control) {
     switch (id) {
     case IDC_NEW: NewProfile(); break;
     case IDC_COPY: CopySelected(); break;

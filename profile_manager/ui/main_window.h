@@ -45,6 +45,8 @@ private:
     bool IsCurrentProfile(const std::string& name) const;
     bool ConfirmOverwrite(const std::string& name, UINT default_button);
 
+    void RunCommand(int id, int notification, HWND control);
+
     // Commands (main_window_commands.cpp).
     void NewProfile();
     void CopySelected();
