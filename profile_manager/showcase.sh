@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shows Ostavel at work: a few profiles under the default root, the program
-# started under Wine, and pictures of its main window, name dialog and root
-# dialog saved as PNG files into OUT_DIR.
+# started under Wine, and pictures of its main window, name dialog, root
+# dialog and restore dialog (after a profile was deleted) saved as PNG files into OUT_DIR.
 #   bash showcase.sh DIST_DIR OUT_DIR CORPUS_DIR   (inside a Wine session: WINEPREFIX and DISPLAY set)
 set -euo pipefail
 dist=$(cd "$1" && pwd)
@@ -22,7 +22,7 @@ wine reg add "$root" /ve /d Survey /f >/dev/null
 status=0
 timeout 120 wine explorer /desktop=OstavelShowcase,820x620 "$dist/ostavel-shot.exe" "$dist/Ostavel.exe" "$out" \
   || status=$?
-for picture in ostavel-main-window ostavel-name-dialog ostavel-root-dialog; do
+for picture in ostavel-main-window ostavel-name-dialog ostavel-root-dialog ostavel-restore-dialog; do
   if [ -f "$out/$picture.bmp" ]; then
     convert "$out/$picture.bmp" "$out/$picture.png" && rm -f "$out/$picture.bmp"
     echo "saved $out/$picture.png"

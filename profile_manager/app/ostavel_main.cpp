@@ -5,6 +5,7 @@
 #include "profile_manager/ui/main_window.h"
 #include "profile_manager/ui/resources.h"
 
+#include "support/core/guarded_call.h"
 #include "support/win/unique_handle.h"
 
 #include <windows.h>
@@ -45,9 +46,7 @@ bool BringOtherCopyForward() {
     return true;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int RunProgram() {
     support::unique_hmodule library(LoadLibraryA("KaltremRes.dll"));
     if (!library) {
         MessageBoxA(nullptr, "Can't load KaltremRes.dll", "Ostavel", MB_OK | MB_ICONERROR);
@@ -69,3 +68,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     main_window.Run();
     return 0;
 }
+
+}  // namespace
+
+// A failure nothing inside caught (out of memory while the main window is
+// being made, say) ends the program with 1, as a failed start does.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return support::GuardedCall(1, [] { return RunProgram(); }); }

@@ -1,6 +1,9 @@
-// Rewrites and reads the header of arbitrary bytes taken as a profile file,
-// in a single-byte code page and in one of two-byte characters.
+// Rewrites arbitrary bytes taken as a profile file and reads its header and
+// its keys, in a single-byte code page and in one of two-byte characters;
+// and reads the same bytes as a backup's file name.
+#include "profile_manager/core/backup_names.h"
 #include "profile_manager/core/profile_file.h"
+#include "profile_manager/core/profile_file_contents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,21 @@ void Exercise(std::string_view bytes, const ostavel::TextCodec& codec) {
         auto header = ostavel::ReadProfileHeaderText(source, "Software\\V\\P", codec);
         volatile std::size_t sum = 0;
         for (char c : header.name + header.description) sum = sum + static_cast<unsigned char>(c);
+    }
+    {
+        ostavel::MemoryByteSource source(bytes);
+        ostavel::ProfileFileContents contents = ostavel::ReadProfileFileContents(source, codec);
+        volatile std::size_t sum = contents.ends_inside_text;
+        for (const ostavel::ProfileFileKey& key : contents.keys) {
+            for (char16_t c : key.path) sum = sum + c;
+            for (const std::u16string& name : key.value_names)
+                for (char16_t c : name) sum = sum + c;
+        }
+    }
+    // The bytes as a file name in the backups folder.
+    if (std::optional<ostavel::BackupFileNameParts> parts = ostavel::ParseBackupFileName(bytes)) {
+        volatile std::int64_t sum = parts->time.Seconds();
+        for (char c : parts->profile_name) sum = sum + static_cast<unsigned char>(c);
     }
 }
 

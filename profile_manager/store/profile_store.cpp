@@ -4,6 +4,7 @@
 #include "profile_manager/core/profile_file.h"
 #include "profile_manager/store/profile_names.h"
 #include "profile_manager/store/registry_keys.h"
+#include "support/core/guarded_call.h"
 
 #include <mbstring.h>
 
@@ -25,6 +26,36 @@ bool SamePart(const std::string& text, std::size_t at, const std::string& part) 
 }
 
 }  // namespace
+
+// Taken away on a failure that leaves a copy or a rename unfinished: the new
+// profile (when it was made by the operation) and the move of the current
+// name. Runs from a destructor while an exception passes, so nothing in it
+// allocates and nothing escapes.
+class ProfileStore::UnfinishedProfile {
+public:
+    UnfinishedProfile(ProfileStore& store, std::string made, std::string old_current = {})
+        : store_(store), made_(std::move(made)), old_current_(std::move(old_current)) {}
+    UnfinishedProfile(const UnfinishedProfile&) = delete;
+    UnfinishedProfile& operator=(const UnfinishedProfile&) = delete;
+    ~UnfinishedProfile() {
+        if (finished_) return;
+        support::GuardedRun([&] {
+            support::unique_hkey root = OpenKey(HKEY_CURRENT_USER, store_.root_path_);
+            if (!root) return;
+            if (current_moved_) WriteStringValue(root.get(), nullptr, old_current_);
+            if (!made_.empty()) DeleteKeyTree(root.get(), made_);
+        });
+    }
+    void CurrentMoved() { current_moved_ = true; }
+    void Finished() { finished_ = true; }
+
+private:
+    ProfileStore& store_;
+    std::string made_;
+    std::string old_current_;
+    bool current_moved_ = false;
+    bool finished_ = false;
+};
 
 ProfileStore::ProfileStore(RootPathRules rules, MessageSink show)
     : rules_(std::move(rules)), show_(std::move(show)) {}
@@ -133,7 +164,9 @@ bool ProfileStore::SetDescription(const std::string& name, const std::optional<s
     if (!root) return false;
     support::unique_hkey profile = OpenKey(root.get(), name);
     if (!profile) return false;
-    return WriteStringValue(profile.get(), nullptr, text.value_or(std::string()));
+    // No copy of the text: after a copy's import nothing may fail for want of memory.
+    static const std::string kEmpty;
+    return WriteStringValue(profile.get(), nullptr, text ? *text : kEmpty);
 }
 
 bool ProfileStore::CreateProfile(const std::string& name, const std::optional<std::string>& description) {
@@ -160,9 +193,7 @@ bool ProfileStore::DeleteProfile(const std::string& name) {
     if (!GetCurrentProfile(current) || SameName(current, name)) return false;
     {
         support::unique_hkey profile = OpenKey(root.get(), name, kDeleteAccess);
-        if (!profile) return false;
-        while (std::optional<std::string> child = SubkeyName(profile.get(), 0))
-            if (DeleteKeyTree(profile.get(), *child) != ERROR_SUCCESS) return false;
+        if (!profile || DeleteAllSubkeys(profile.get()) != ERROR_SUCCESS) return false;
     }
     return RegDeleteKeyA(root.get(), name.c_str()) == ERROR_SUCCESS;
 }
@@ -187,10 +218,18 @@ bool ProfileStore::CopyProfileOnce(const std::string& source, const std::string&
     if (!outcome.ok || outcome.replaced_lines == 0) return false;
     // A copy onto the source itself (in any letter case) must not delete it
     // first: the import would then be all that is left of it.
-    if (!SameName(source, target) && ProfileExists(target)) DeleteProfile(target);
-    if (!ImportProfileFile(rewritten.path())) return false;
-    if (!description) return true;
-    return SetDescription(target, description);
+    bool replaces = ProfileExists(target);
+    // A new profile that a failure leaves unfinished is taken away again.
+    UnfinishedProfile unfinished(*this, replaces ? std::string() : target);
+    // Everything that needs memory comes before an existing target is
+    // deleted, so that running out of it cannot lose that profile for nothing.
+    std::string import_parameters = ImportParameters(rewritten.path());
+    if (!CreateKey(HKEY_CURRENT_USER, root_path_)) return false;
+    if (!SameName(source, target) && replaces) DeleteProfile(target);
+    if (!RunEditor(import_parameters)) return false;
+    if (description && !SetDescription(target, description)) return false;
+    unfinished.Finished();
+    return true;
 }
 
 bool ProfileStore::RenameProfile(const std::string& old_name, const std::string& new_name,
@@ -229,13 +268,23 @@ bool ProfileStore::RenameProfileOnce(const std::string& old_name, const std::str
                                      const std::optional<std::string>& description) {
     if (root_path_.empty() || old_name.empty() || new_name.empty()) return false;
     if (!CreateKey(HKEY_CURRENT_USER, root_path_) || !ProfileExists(old_name)) return false;
+    // Until the old profile's deletion has run, any failure takes the new
+    // copy away again and the old name back as current: the profile is then
+    // neither half renamed nor twice there.
+    bool replaces = ProfileExists(new_name);
+    UnfinishedProfile unfinished(*this, replaces ? std::string() : new_name, old_name);
     if (!CopyProfileOnce(old_name, new_name, description)) return false;
     // The registry editor's own failures go unreported: never delete the old
     // profile unless the new one is there.
     if (!ProfileExists(new_name)) return false;
     std::string current;
-    if (GetCurrentProfile(current) && SameName(current, old_name)) SetCurrentProfile(new_name);
-    return DeleteProfile(old_name);
+    if (GetCurrentProfile(current) && SameName(current, old_name)) {
+        SetCurrentProfile(new_name);
+        unfinished.CurrentMoved();
+    }
+    bool deleted = DeleteProfile(old_name);
+    unfinished.Finished();
+    return deleted;
 }
 
 }  // namespace ostavel

@@ -18,6 +18,13 @@
 
 namespace ostavel {
 
+// The host executable as found, and the parameters that start it under a profile.
+struct HostCommand {
+    std::string executable;
+    std::string parameters;    // begins with a blank
+    std::string error_prefix;  // for the system's message when it is not found
+};
+
 // Root paths are prefix + product part + suffix.
 struct RootPathRules {
     std::string prefix;
@@ -67,6 +74,10 @@ public:
     // The host application under the named profile; nothing for a root that
     // names neither product.
     void StartHost(const std::string& profile_name) const;
+    // The same executable and parameters as StartHost; nothing for a root
+    // that names neither product (`error` 0) or when the executable is not
+    // found (`error` the system's code).
+    std::optional<HostCommand> FindHost(const std::string& profile_name, DWORD& error) const;
     void ShowSystemError(DWORD code, const std::string& prefix) const;
     // Whether the root path names a product that StartHost can start.
     bool NamesHostProduct() const;
@@ -79,6 +90,8 @@ private:
                            const std::optional<std::string>& description);
 
     bool RunEditor(const std::string& parameters) const;
+    static std::string ImportParameters(const std::string& file_path);
+    class UnfinishedProfile;
 
     RootPathRules rules_;
     MessageSink show_;

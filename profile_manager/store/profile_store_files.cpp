@@ -20,10 +20,14 @@ bool ProfileStore::ExportProfile(const std::string& name, const std::string& fil
     return RunEditor(parameters);
 }
 
+std::string ProfileStore::ImportParameters(const std::string& file_path) {
+    // "/s" alone: registry editors refuse "/i", and would then import nothing.
+    return " /s \"" + file_path + "\"";
+}
+
 bool ProfileStore::ImportProfileFile(const std::string& file_path) {
     if (root_path_.empty() || !CreateKey(HKEY_CURRENT_USER, root_path_)) return false;
-    // "/s" alone: registry editors refuse "/i", and would then import nothing.
-    return RunEditor(" /s \"" + file_path + "\"");
+    return RunEditor(ImportParameters(file_path));
 }
 
 bool ProfileStore::ReadProfileFileHeader(const std::string& file_path, std::string& name,

@@ -43,20 +43,30 @@ std::string FormatParameters(const char* format, const std::string& name) {
 
 bool ProfileStore::NamesHostProduct() const { return HostFor(root_path_) != nullptr; }
 
-void ProfileStore::StartHost(const std::string& profile_name) const {
+std::optional<HostCommand> ProfileStore::FindHost(const std::string& profile_name, DWORD& error) const {
+    error = ERROR_SUCCESS;
     const HostProgram* host = HostFor(root_path_);
-    if (!host || profile_name.empty()) return;
+    if (!host || profile_name.empty()) return std::nullopt;
     char found[520];
     DWORD length = SearchPathA(nullptr, host->executable, nullptr, sizeof(found), found, nullptr);
     if (length == 0 || length >= sizeof(found)) {
-        ShowSystemError(length ? ERROR_INSUFFICIENT_BUFFER : GetLastError(), host->error_prefix);
+        error = length ? ERROR_INSUFFICIENT_BUFFER : GetLastError();
+        return std::nullopt;
+    }
+    return HostCommand{found, FormatParameters(host->parameter_format, profile_name), host->error_prefix};
+}
+
+void ProfileStore::StartHost(const std::string& profile_name) const {
+    DWORD error = ERROR_SUCCESS;
+    std::optional<HostCommand> host = FindHost(profile_name, error);
+    if (!host) {
+        if (error != ERROR_SUCCESS) ShowSystemError(error, HostFor(root_path_)->error_prefix);
         return;
     }
-    std::string parameters = FormatParameters(host->parameter_format, profile_name);
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof(info);
-    info.lpFile = found;
-    info.lpParameters = parameters.c_str();
+    info.lpFile = host->executable.c_str();
+    info.lpParameters = host->parameters.c_str();
     info.nShow = SW_SHOWDEFAULT;
     // A start that fails is reported by the shell itself, in a box of its
     // own: a second box with the same news would follow it.

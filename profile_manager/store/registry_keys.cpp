@@ -76,18 +76,46 @@ std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path) {
     return actual;
 }
 
-LONG DeleteKeyTree(HKEY parent, const std::string& name) {
+namespace {
+
+// Allocates nothing: once a deletion has begun, running out of memory cannot
+// stop it halfway. Subkeys are named in UTF-16: the host may name its keys
+// with characters that the ANSI code page lacks, and their ANSI names (with
+// "?" in their place) would open nothing.
+LONG DeleteKeyTreeOf(HKEY parent, const wchar_t* name) {
+    HKEY opened = nullptr;
+    LONG status = RegOpenKeyExW(parent, name, 0, kDeleteAccess, &opened);
+    if (status != ERROR_SUCCESS) return status;
     {
-        support::unique_hkey key;
-        LONG status = RegOpenKeyExA(parent, name.c_str(), 0, kDeleteAccess, key.put());
-        if (status != ERROR_SUCCESS) {
-            key.release();
-            return status;
-        }
-        while (std::optional<std::string> child = SubkeyName(key.get(), 0)) {
-            status = DeleteKeyTree(key.get(), *child);
-            if (status != ERROR_SUCCESS) return status;
-        }
+        support::unique_hkey key(opened);
+        status = DeleteAllSubkeys(key.get());
+        if (status != ERROR_SUCCESS) return status;
+    }
+    return RegDeleteKeyW(parent, name);
+}
+
+}  // namespace
+
+LONG DeleteAllSubkeys(HKEY key) {
+    wchar_t child[256];
+    for (;;) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return ERROR_SUCCESS;
+        LONG status = DeleteKeyTreeOf(key, child);
+        if (status != ERROR_SUCCESS) return status;
+    }
+}
+
+LONG DeleteKeyTree(HKEY parent, const std::string& name) {
+    // The top key's own name is the caller's, in ANSI.
+    {
+        HKEY opened = nullptr;
+        LONG status = RegOpenKeyExA(parent, name.c_str(), 0, kDeleteAccess, &opened);
+        if (status != ERROR_SUCCESS) return status;
+        support::unique_hkey key(opened);
+        status = DeleteAllSubkeys(key.get());
+        if (status != ERROR_SUCCESS) return status;
     }
     return RegDeleteKeyA(parent, name.c_str());
 }

@@ -32,6 +32,9 @@ std::optional<std::string> ActualKeyPath(HKEY parent, const std::string& path);
 
 // Deletes `name` below `parent` with everything in it, children first. The
 // registry status (ERROR_SUCCESS on success).
+// Allocates nothing once it has begun.
 LONG DeleteKeyTree(HKEY parent, const std::string& name);
+// Deletes every subkey of `key` with everything in them; allocates nothing.
+LONG DeleteAllSubkeys(HKEY key);
 
 }  // namespace ostavel

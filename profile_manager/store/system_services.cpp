@@ -57,12 +57,15 @@ bool RunRegistryEditor(const std::string& parameters, const MessageSink& show) {
 
 bool MakeTempFileName(std::string& path) {
     path.clear();
+    // Room for the name before the file is made: once it exists, nothing may
+    // fail before its owner knows its name and can remove it.
+    path.reserve(MAX_PATH);
     char folder[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH) return false;
     char name[MAX_PATH];
     if (!GetTempFileNameA(folder, "prf", 0, name)) return false;
-    path = name;
+    path.assign(name);
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "profile_manager/store/profile_names.h"
 #include "profile_manager/store/registry_keys.h"
 #include "profile_manager/tests/program_driver.h"
+#include "profile_manager/tests/unwritable_folder.h"
+
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,28 @@ void TypeFileName(HWND file_dialog, const std::string& path) {
         if (GetDlgItem(file_dialog, id)) SetItemText(file_dialog, id, path);
 }
 
+// Where the program keeps deleted profiles: the user's application data.
+std::string BackupsFolder() {
+    char folder[MAX_PATH];
+    SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return std::string(folder) + "\\Veltrana\\Ostavel\\Deleted profiles";
+}
+
+std::vector<std::string> BackupFiles() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((BackupsFolder() + "\\*.arg").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+void RemoveBackups() {
+    for (const std::string& name : BackupFiles()) DeleteFileA((BackupsFolder() + "\\" + name).c_str());
+}
+
 std::string TempFolder() {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
@@ -75,6 +100,7 @@ protected:
         DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, kOtherProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+        RemoveBackups();
         Put("Keep", nullptr, "kept profile");
         Put("Test", nullptr, "test profile");
         Put("Test\\Deep\\Deeper", "Colour", "blue");
@@ -87,6 +113,7 @@ protected:
         DeleteKeyTree(HKEY_CURRENT_USER, kProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, kOtherProduct);
         DeleteKeyTree(HKEY_CURRENT_USER, String(IDS_RECENT_ROOTS_KEY));
+        RemoveBackups();
     }
 
     static std::string String(int id) {
@@ -625,6 +652,110 @@ TEST_F(OstavelProgram, AFailedHostStartIsToldOnce) {
         Sleep(1000);
         EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_}) << "a second box followed";
     }
+    for (const char* name : {"\\Ostavel.exe", "\\KaltremRes.dll", "\\vlt.exe"}) DeleteFileA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(OstavelProgram, ADeletedProfileIsRestoredUnderItsOwnNameOrANewOne) {
+    ProgramRun run(DistFile("Ostavel.exe"), kArgument);
+    ASSERT_TRUE(Start(run));
+    HWND list = GetDlgItem(main_, IDC_PROFILE_LIST);
+    // Nothing deleted yet: nothing to restore.
+    Click(main_, IDC_RESTORE_DELETED);
+    EXPECT_EQ(Answer(run, IDOK), String(IDS_NO_DELETED_PROFILES));
+
+    // Deleted by mistake: the profile goes, its backup stays.
+    Select(run, "Test");
+    Click(main_, IDC_DELETE);
+    EXPECT_EQ(Answer(run, IDYES), String(IDS_CONFIRM_DELETE));
+    EXPECT_EQ(testing::ListTexts(list, run.id()), std::vector<std::string>{"Keep"});
+    EXPECT_FALSE(Get("Test", nullptr));
+    ASSERT_EQ(BackupFiles().size(), 1u);
+    EXPECT_EQ(BackupFiles()[0].rfind("Test (", 0), 0u) << BackupFiles()[0];
+
+    // Restored under its own name, newest first in the list.
+    Click(main_, IDC_RESTORE_DELETED);
+    HWND restore = run.WaitForWindow("Restore Deleted Profile");
+    ASSERT_TRUE(restore);
+    HWND backups = GetDlgItem(restore, IDC_DELETED_LIST);
+    EXPECT_EQ(testing::ListTexts(backups, run.id()), std::vector<std::string>{"Test"});
+    EXPECT_EQ(ItemText(restore, IDC_DELETED_DESCRIPTION), "test profile");
+    Click(restore, IDOK);
+    ASSERT_TRUE(Done(restore));
+    EXPECT_EQ(Get("Test", nullptr), "test profile");
+    EXPECT_EQ(Get("Test\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test"}));
+
+    // Its name is taken now: asked for another, as for a copy.
+    Click(main_, IDC_RESTORE_DELETED);
+    restore = run.WaitForWindow("Restore Deleted Profile");
+    ASSERT_TRUE(restore);
+    Click(restore, IDOK);
+    ASSERT_TRUE(WaitGone(restore));
+    HWND name = run.WaitForWindow(String(IDS_TITLE_RESTORE));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(ItemText(name, IDC_NAME), "Test");
+    SetItemText(name, IDC_NAME, "Test again");
+    Click(name, IDOK);
+    ASSERT_TRUE(Done(name));
+    EXPECT_EQ(Get("Test again\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(Get("Test", nullptr), "test profile");
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test", "Test again"}));
+
+    // A backups folder that cannot be written: the delete stops, with the reason.
+    {
+        testing::UnwritableFolder unwritable(BackupsFolder());
+        if (!unwritable.made()) GTEST_SKIP() << "the backups folder could not be made unwritable here";
+        Select(run, "Test again");
+        Click(main_, IDC_DELETE);
+        EXPECT_EQ(Answer(run, IDYES), String(IDS_CONFIRM_DELETE));
+        std::string message = Answer(run, IDOK);
+        EXPECT_EQ(message.rfind(Filled(IDS_BACKUP_FAILED, "Test again") + "\n\n", 0), 0u) << message;
+        EXPECT_NE(message.find(BackupsFolder()), std::string::npos) << message;
+    }
+    EXPECT_EQ(Get("Test again\\Deep\\Deeper", "Colour"), "blue");
+    EXPECT_EQ(testing::ListTexts(list, run.id()), (std::vector<std::string>{"Keep", "Test", "Test again"}));
+    EXPECT_EQ(BackupFiles().size(), 1u);
+}
+
+TEST_F(OstavelProgram, ADesktopShortcutIsReplacedOnlyAfterAsking) {
+    // The program beside a stand-in host, so that the executable search finds one.
+    const std::string folder = TempFolder() + "ostavel_with_host";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string program = folder + "\\Ostavel.exe";
+    ASSERT_TRUE(CopyFileA(DistFile("Ostavel.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(DistFile("KaltremRes.dll").c_str(), (folder + "\\KaltremRes.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(DistFile("..\\profile_manager\\vlt.exe").c_str(), (folder + "\\vlt.exe").c_str(), FALSE));
+    char desktop[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, desktop),
+              S_OK);
+    const std::string title = "OstavelUiTest - Test";
+    const std::string link = std::string(desktop) + "\\" + title + ".lnk";
+    DeleteFileA(link.c_str());
+    {
+        ProgramRun run(program, kArgument);
+        ASSERT_TRUE(Start(run));
+        Select(run, "Test");
+        Click(main_, IDC_CREATE_SHORTCUT);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
+        ASSERT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << link;
+        EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_}) << "no message on success";
+
+        // Made again: asked first; No keeps the link as it is, Yes replaces it.
+        WriteTextFile(link, "kept");
+        Click(main_, IDC_CREATE_SHORTCUT);
+        EXPECT_EQ(Answer(run, IDNO), Filled(IDS_CONFIRM_REPLACE_SHORTCUT, title));
+        HANDLE file = CreateFileA(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(GetFileSize(file, nullptr), 4u);
+        CloseHandle(file);
+        Click(main_, IDC_CREATE_SHORTCUT);
+        EXPECT_EQ(Answer(run, IDYES), Filled(IDS_CONFIRM_REPLACE_SHORTCUT, title));
+        file = CreateFileA(link.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_GT(GetFileSize(file, nullptr), 4u);
+        CloseHandle(file);
+    }
+    DeleteFileA(link.c_str());
     for (const char* name : {"\\Ostavel.exe", "\\KaltremRes.dll", "\\vlt.exe"}) DeleteFileA((folder + name).c_str());
     RemoveDirectoryA(folder.c_str());
 }

@@ -1,5 +1,5 @@
 // ostavel-shot: the showcase's hands and camera. Starts Ostavel.exe, opens its
-// main window, name dialog and root dialog in turn and saves a picture of each
+// main window, name dialog, root dialog and restore dialog in turn and saves a picture of each
 // as a BMP file, then closes the program.
 //
 //   ostavel-shot OSTAVEL_EXE OUT_DIR
@@ -98,6 +98,23 @@ int main(int argc, char** argv) {
     ok &= Picture(root_dialog, out + "\\ostavel-root-dialog.bmp");
     Click(root_dialog, IDCANCEL);
     ostavel::testing::WaitGone(root_dialog);
+
+    // A profile deleted and offered back: the confirmation answered, then the restore dialog.
+    ostavel::testing::SelectListItem(GetDlgItem(main_window, IDC_PROFILE_LIST), run.id(), 1);
+    Click(main_window, IDC_DELETE);
+    if (HWND confirm = run.WaitForWindow(title, {main_window})) {
+        Click(confirm, IDYES);
+        ostavel::testing::WaitGone(confirm);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(main_window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
+    }
+    Click(main_window, IDC_RESTORE_DELETED);
+    HWND restore_dialog = run.WaitForWindow("Restore Deleted Profile");
+    ok &= Picture(restore_dialog, out + "\\ostavel-restore-dialog.bmp");
+    if (restore_dialog) {
+        Click(restore_dialog, IDOK);
+        ostavel::testing::WaitGone(restore_dialog);
+    }
 
     Click(main_window, IDOK);
     run.WaitForExit(10000);

@@ -1,5 +1,7 @@
 #include "profile_manager/ui/hyperlink_static.h"
 
+#include "support/core/guarded_call.h"
+
 #include "support/win/dialog.h"
 
 #include <commctrl.h>
@@ -169,7 +171,7 @@ LRESULT CALLBACK HyperLinkStatic::TooltipProcedure(HWND window, UINT message, WP
         RemoveWindowSubclass(window, &HyperLinkStatic::TooltipProcedure, kSubclassId);
         reinterpret_cast<HyperLinkStatic*>(self)->tooltip_ = nullptr;
     }
-    return DefSubclassProc(window, message, wparam, lparam);
+    return DefSubclassProc(window, message, wparam, lparam);  // nothing of ours can fail here
 }
 
 LRESULT CALLBACK HyperLinkStatic::SubclassProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -181,7 +183,11 @@ LRESULT CALLBACK HyperLinkStatic::SubclassProcedure(HWND window, UINT message, W
         link->control_ = nullptr;
         return DefSubclassProc(window, message, wparam, lparam);
     }
-    return link->Handle(message, wparam, lparam);
+    // A failure in the link's own handling leaves the message to the static
+    // control underneath, as if the link had not been there.
+    LRESULT result = 0;
+    if (support::GuardedRun([&] { result = link->Handle(message, wparam, lparam); })) return result;
+    return DefSubclassProc(window, message, wparam, lparam);
 }
 
 }  // namespace ostavel::ui

@@ -5,6 +5,7 @@
 #include "profile_manager/ui/about_box.h"
 #include "profile_manager/ui/resources.h"
 #include "profile_manager/ui/web_link.h"
+#include "support/core/guarded_call.h"
 
 #include <commctrl.h>
 
@@ -39,6 +40,8 @@ bool MainWindow::OnInitDialog() {
     column.cx = client.right;
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
 
+    // Old backups go when the program starts, not while it works.
+    deleted_.Prune(DeletedProfiles::Now());
     store_.SelectRoot(start_root_);
     RefreshAll();
     return true;
@@ -185,7 +188,9 @@ void MainWindow::UpdateButtons() {
     bool selected = SelectedName().has_value();
     for (int id : {IDC_MAKE_CURRENT, IDC_COPY, IDC_RENAME, IDC_DELETE, IDC_EXPORT}) EnableItem(id, root && selected);
     EnableItem(IDC_IMPORT, root);
+    EnableItem(IDC_RESTORE_DELETED, root);
     EnableItem(IDC_START_HOST, root && selected && store_.NamesHostProduct());
+    EnableItem(IDC_CREATE_SHORTCUT, root && selected && store_.NamesHostProduct());
 }
 
 std::optional<std::string> MainWindow::SelectedName() const {
@@ -205,6 +210,19 @@ bool MainWindow::ConfirmOverwrite(const std::string& name, UINT default_button) 
 }
 
 void MainWindow::OnCommand(int id, int notification, HWND control) {
+    if (support::GuardedRun([&] { RunCommand(id, notification, control); })) return;
+    // A command that failed on the way (out of memory, say) is told as that
+    // command tells its failure, and the list shows the profiles as the
+    // registry now holds them: the store never leaves half a copy or rename.
+    support::GuardedRun([&] {
+        if (id == IDC_IMPORT) Resources::Message(window(), Resources::String(IDS_IMPORT_FAILED), MB_ICONEXCLAMATION);
+        if (id == IDC_RESTORE_DELETED)
+            Resources::Message(window(), Resources::String(IDS_RESTORE_FAILED), MB_ICONEXCLAMATION);
+        ShowRegistryAsItIs();
+    });
+}
+
+void MainWindow::RunCommand(int id, int notification, HWND control) {
     switch (id) {
     case IDC_NEW: NewProfile(); break;
     case IDC_COPY: CopySelected(); break;
@@ -215,6 +233,8 @@ void MainWindow::OnCommand(int id, int notification, HWND control) {
     case IDC_IMPORT: ImportFile(); break;
     case IDC_CHOOSE_ROOT: ChooseRoot(); break;
     case IDC_START_HOST: StartHostWithSelected(); break;
+    case IDC_RESTORE_DELETED: RestoreDeleted(); break;
+    case IDC_CREATE_SHORTCUT: CreateShortcut(); break;
     case IDC_LOGO: OpenWebAddress(); break;
     case IDOK:
         // Enter on the logo opens the web address instead of closing.

@@ -2,6 +2,7 @@
 // another root, the about box and the host application.
 #pragma once
 
+#include "profile_manager/store/deleted_profiles.h"
 #include "profile_manager/store/profile_store.h"
 #include "support/win/dialog.h"
 
@@ -44,6 +45,8 @@ private:
     bool IsCurrentProfile(const std::string& name) const;
     bool ConfirmOverwrite(const std::string& name, UINT default_button);
 
+    void RunCommand(int id, int notification, HWND control);
+
     // Commands (main_window_commands.cpp).
     void NewProfile();
     void CopySelected();
@@ -57,11 +60,18 @@ private:
     void OpenWebAddress();
     void ShowAbout();
 
+    // Backups of deleted profiles and desktop shortcuts (main_window_backups.cpp).
+    // Backs the profile up, then deletes it; false (with the reason told) when either fails.
+    bool DeleteWithBackup(const std::string& name);
+    void RestoreDeleted();
+    void CreateShortcut();
+
     void SetUpSystemMenu();
     void LoadLogo();
     void DrawLogo(const DRAWITEMSTRUCT& item);
 
     ProfileStore store_;
+    DeletedProfiles deleted_;
     std::string start_root_;
     std::vector<std::string> names_;
     bool link_visited_ = false;

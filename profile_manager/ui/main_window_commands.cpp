@@ -133,10 +133,7 @@ void MainWindow::DeleteSelected() {
     if (Resources::Message(window(), Resources::String(IDS_CONFIRM_DELETE), MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) !=
         IDYES)
         return;
-    if (!store_.DeleteProfile(*name)) {
-        ShowRegistryAsItIs();
-        return;
-    }
+    if (!DeleteWithBackup(*name)) return;
     RemoveName(*name);
     ShowChangedList({});
 }
