@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/core/windows_metafile.h"
+#include "emf_xml/tests/metafile_builder.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
@@ -195,6 +197,25 @@ TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
     std::remove(path.c_str());
 }
 
+// A bundle that claims two billion pages and names one page far down its
+// count: one page, read and converted at once.
+TEST_F(TessikExports, BundleClaimingBillionsOfPagesGivesThePagesItNames) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "\\";
+    std::ifstream emf(std::string(COMPANIONS_CORPUS) + "/emf/libemf2svg-test-065.emf", std::ios::binary);
+    std::ofstream(folder + "tessik-far-page.emf", std::ios::binary) << emf.rdbuf();
+    const std::string path = folder + "tessik-billions.bgp";
+    std::ofstream(path, std::ios::binary) << "[General]\r\nID=BGP\r\nNbFiles=2000000000\r\n[Files]\r\n"
+                                             "File1999999999=tessik-far-page.emf\r\n";
+    MessageBoxWatcher watcher;
+    int result = 0;
+    const std::string text = Take(file_to_xml_, path.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(text.ends_with(kEnd)) << text;
+    EXPECT_TRUE(watcher.Seen().empty());
+    std::remove(path.c_str());
+    std::remove((folder + "tessik-far-page.emf").c_str());
+}
+
 TEST_F(TessikExports, TextAndWindowsMetafilesConvertTheirFirstPage) {
     const std::string text_path = (std::filesystem::temp_directory_path() / "tessik-words.txt").string();
     std::ofstream(text_path, std::ios::binary) << "Words on a page\r\n";
@@ -253,6 +274,46 @@ TEST(RecordLogFile, IsWrittenWithCriticalErrorBoxesSuppressed) {
     EXPECT_EQ(received, log);
     EXPECT_EQ(mode_while_writing, static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
     EXPECT_EQ(mode_after, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
+}
+
+// In this 32-bit build a count of 2^30 + 1 polygons of 4 bytes each wraps
+// around to 4 bytes. The record is refused as a damaged one (no XML, a log
+// line), and nothing past it is read: it ends where an unreadable page begins.
+TEST(PolyPolylineCounts, AWrappingPolygonCountIsADamagedRecord) {
+    static_assert(sizeof(std::size_t) == 4, "the count wraps in the 32-bit build");
+    const struct {
+        std::int32_t type;
+        std::size_t point_size;
+        const char* log;
+    } cases[] = {{7, 8, "R0002: [007] EMR_POLYPOLYLINE\t(s=44)\n"}, {90, 4, "R0002: [090] EMR_POLYPOLYLINE16\t(s=40)\n"}};
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old_protection = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old_protection));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        RecordBytes record(c.type);
+        record.Ints({0, 0, 10, 10}).U32((1u << 30) + 1).U32(1).U32(1).Zeros(c.point_size);
+        const std::vector<std::uint8_t> metafile = Metafile({record.Finish()}, false);
+        std::uint8_t* at = pages + page - metafile.size();
+        std::memcpy(at, metafile.data(), metafile.size());
+        ConversionOptions options;
+        std::string log;
+        options.record_log_file = [&log](std::string_view text) {
+            log.assign(text);
+            return true;
+        };
+        const XmlDocument document = ConvertMetafile({at, metafile.size()}, "wrap.emf", options);
+        const std::string text(document.text ? document.text : "", document.length);
+        std::free(document.text);
+        EXPECT_EQ(document.walk_result, 0);
+        EXPECT_EQ(text.find("<!-- PolyPolygon"), std::string::npos) << text;
+        EXPECT_EQ(log, c.log);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // Where there is no drive d: the log is passed over.

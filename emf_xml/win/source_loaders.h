@@ -15,7 +15,8 @@ namespace tessik {
 std::optional<std::vector<std::uint8_t>> EnhancedMetafileBytes(HENHMETAFILE metafile);
 
 // A whole file, shared for reading with critical-error boxes suppressed; none
-// when it cannot be read or is larger than `limit`.
+// when it cannot be read or is larger than `limit`; std::bad_alloc when there
+// is no room for it.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::size_t limit);
 
 // A Windows metafile file's bytes converted to an enhanced metafile against the
