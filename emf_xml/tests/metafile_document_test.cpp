@@ -427,11 +427,10 @@ TEST_F(MetafileDocuments, FontsOfRemovableSourcesAreUsedFromTemporaryCopies) {
 }
 
 // The export tests map drive e: to a scratch folder that Wine reports as a
-// floppy drive, with a marker file; a prefix whose e: is something else is left
-// untested here.
+// floppy drive, with a marker file (tests/removable_drive.sh, run before them).
 TEST_F(MetafileDocuments, SourcesOnARemovableDriveGetTheirFontsCopiedForTheConversion) {
-    if (GetFileAttributesA("e:\\tessik-drive-marker") == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "drive e: is not the tests' removable drive";
+    ASSERT_NE(GetFileAttributesA("e:\\tessik-drive-marker"), INVALID_FILE_ATTRIBUTES)
+        << "drive e: is not the tests' removable drive: was it mapped (tessik_drive_e_map)?";
     ASSERT_EQ(GetDriveTypeA("e:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
     const std::string source = "e:\\tessik-removable\\";
     Cleanup(source);
