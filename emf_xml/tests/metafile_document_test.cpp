@@ -183,6 +183,33 @@ TEST_F(MetafileDocuments, DamagedWindowsMetafilesGiveNoPage) {
     EXPECT_EQ(*page, compressed_emf);
 }
 
+// Slot 1 of the object table is a pattern brush whose bitmap runs past its
+// record; the record selecting slot 2 must still get the blue pen.
+TEST_F(MetafileDocuments, ADamagedObjectKeepsItsSlotThroughTheConversion) {
+    Bytes wmf = {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};  // three objects
+    const auto add = [&wmf](std::initializer_list<std::uint8_t> record) { wmf.insert(wmf.end(), record); };
+    add({8, 0, 0, 0, 0xFA, 0x02, 0, 0, 3, 0, 0, 0, 255, 0, 0, 0});           // slot 0: red pen
+    Bytes brush = {55, 0, 0, 0, 0x42, 0x01, 5, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 4, 0};
+    brush.resize(110, 0);                                                      // 16 colours, no pixels
+    wmf.insert(wmf.end(), brush.begin(), brush.end());                        // slot 1: damaged brush
+    add({8, 0, 0, 0, 0xFA, 0x02, 0, 0, 3, 0, 0, 0, 0, 0, 255, 0});           // slot 2: blue pen
+    add({4, 0, 0, 0, 0x2D, 0x01, 2, 0});                                      // SELECTOBJECT 2
+    add({5, 0, 0, 0, 0x13, 0x02, 50, 0, 60, 0});                              // LINETO
+    add({3, 0, 0, 0, 0, 0});
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(Write("slots.wmf", wmf)), 2u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    const XmlDocument xml = ConvertMetafile(*metafile, "slots.wmf", {});
+    const std::string text(xml.text ? xml.text : "", xml.length);
+    std::free(xml.text);
+    const std::size_t pen = text.find("<createpen ");
+    ASSERT_NE(pen, std::string::npos) << text;
+    const std::string block = text.substr(pen, text.find('\n', pen) - pen);
+    EXPECT_NE(block.find("red=\"0\" green=\"0\" blue=\"255\""), std::string::npos) << block;
+    EXPECT_NE(block.find("width=\"3\""), std::string::npos) << block;
+}
+
 TEST_F(MetafileDocuments, ImagesAreRecordedAsOneStretchOfTheirPixels) {
     for (const char* name : {"images/png-rgba32.png", "images/gif-hopper.gif", "images/bmp-rgb24.bmp", "images/jpeg-gray.jpg"}) {
         SCOPED_TRACE(name);
