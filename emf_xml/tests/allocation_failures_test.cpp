@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/allocation_faults.h"
 #include "support/testing/dll_caller.h"
 #include "support/testing/test_files.h"
@@ -29,52 +30,6 @@ namespace {
 
 using FileToXml = int(__cdecl*)(const char*, char**);
 char* const kUntouched = reinterpret_cast<char*>(static_cast<std::uintptr_t>(0x5EED));
-
-// Answers every message box of this thread at once (OK) and keeps its text. A
-// thread hook sees the box before it waits for input, so a sweep of hundreds
-// of failing conversions is not slowed down by polling for boxes.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer() {
-        current_ = this;
-        hook_ = SetWindowsHookExA(WH_CBT, OnEvent, nullptr, GetCurrentThreadId());
-    }
-    ~MessageBoxAnswerer() {
-        UnhookWindowsHookEx(hook_);
-        current_ = nullptr;
-    }
-    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
-    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
-    bool hooked() const { return hook_ != nullptr; }
-    std::vector<std::string> TakeTexts() { return std::move(texts_); }
-
-private:
-    static BOOL CALLBACK OnChild(HWND child, LPARAM param) {
-        char text[1024] = "";
-        GetWindowTextA(child, text, sizeof text);
-        auto* longest = reinterpret_cast<std::string*>(param);
-        if (std::string(text).size() > longest->size()) *longest = text;
-        return TRUE;
-    }
-    static LRESULT CALLBACK OnEvent(int code, WPARAM wparam, LPARAM lparam) {
-        if (code == HCBT_ACTIVATE && current_) {
-            HWND box = reinterpret_cast<HWND>(wparam);
-            char class_name[16] = "";
-            GetClassNameA(box, class_name, sizeof class_name);
-            if (lstrcmpA(class_name, "#32770") == 0) {
-                std::string text;
-                EnumChildWindows(box, OnChild, reinterpret_cast<LPARAM>(&text));
-                current_->texts_.push_back(text);
-                PostMessageA(box, WM_COMMAND, IDOK, 0);
-            }
-        }
-        return CallNextHookEx(nullptr, code, wparam, lparam);
-    }
-
-    static inline MessageBoxAnswerer* current_ = nullptr;
-    HHOOK hook_ = nullptr;
-    std::vector<std::string> texts_;
-};
 
 // GDI objects of the process. Wine's GetGuiResources answers 0; its handles
 // keep their table index in the low word, so every index is asked for its type.

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/win/document_fonts.h"
 #include "emf_xml/win/metafile_document.h"
+#include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/dll_caller.h"
 
 namespace tessik::testing {
@@ -410,6 +412,37 @@ TEST_F(MetafileDocuments, AResourceThatCannotBeDeletedStaysPendingUntilALaterDoc
     }
     EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(PendingDeletions().empty());
+}
+
+// A resource file someone holds open when the conversion ends can be neither
+// removed (here) nor deleted: it stays pending, and when the library is
+// unloaded (as when the process ends) it is removed and deleted. The file is
+// locked while the conversion shows a box about its page.
+TEST_F(MetafileDocuments, AResourceStillHeldAtTheEndIsDeletedWhenTheLibraryGoes) {
+    CreateDirectoryA((folder_ + "Fonts").c_str(), nullptr);
+    Write("Fonts\\tessikq.ttf", RenamedFont());
+    Write("page.dat", std::string("no known kind"));
+    const std::string bundle = Write("pages.bgp", std::string("[General]\r\nID=BGP\r\nNbFiles=1\r\n[Files]\r\nFile0=page.dat\r\n"));
+    const std::string resource = folder_ + "Fonts\\tessikq.efr";
+    auto dll = std::make_unique<support::testing::LoadedDll>(support::testing::dist_path("Tessik.dll"));
+    auto convert = dll->get<int(__cdecl*)(const char*, char**)>("SCEmfFile2XML");
+    ASSERT_NE(convert, nullptr);
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    {
+        MessageBoxAnswerer boxes([&] {
+            lock = CreateFileA(resource.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        });
+        char* xml = nullptr;
+        EXPECT_EQ(convert(bundle.c_str(), &xml), 1);
+        EXPECT_EQ(xml, nullptr);
+        EXPECT_EQ(boxes.TakeTexts().size(), 1u);
+    }
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    CloseHandle(lock);
+    EXPECT_NE(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);  // still pending
+    dll.reset();
+    EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(FaceInstalled("Tessikq"));
 }
 
 // Sources on drives that are not fixed: the fonts are used from ".eft" copies in
