@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "emf_xml/tests/jpeg_writer.h"
 #include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/allocation_faults.h"
 #include "support/testing/dll_caller.h"
@@ -168,6 +169,12 @@ TEST_F(ExportsWithoutMemory, GzipMetafile) {
 }
 
 TEST_F(ExportsWithoutMemory, Image) { Sweep(Corpus("images/libgdiplus-test-gsa.png"), 1); }
+
+TEST_F(ExportsWithoutMemory, PhotographLargerThanThePage) {
+    const std::string path = folder_.file("photograph.jpg");
+    ASSERT_TRUE(WriteGradientJpeg(path, 2000, 1500));
+    Sweep(path, 1);
+}
 
 TEST_F(ExportsWithoutMemory, Text) {
     const std::string path = folder_.file("words.txt");

@@ -18,6 +18,7 @@
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/win/document_fonts.h"
 #include "emf_xml/win/metafile_document.h"
+#include "emf_xml/tests/jpeg_writer.h"
 #include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/dll_caller.h"
 
@@ -210,6 +211,33 @@ TEST_F(MetafileDocuments, ADamagedObjectKeepsItsSlotThroughTheConversion) {
     const std::string block = text.substr(pen, text.find('\n', pen) - pen);
     EXPECT_NE(block.find("red=\"0\" green=\"0\" blue=\"255\""), std::string::npos) << block;
     EXPECT_NE(block.find("width=\"3\""), std::string::npos) << block;
+}
+
+// A 48-megapixel photograph is recorded at the page's resolution: one
+// stretch of the page's width (794 pixels at 96 dots per inch, no printer
+// here) and the photograph's proportions, its colours kept.
+TEST_F(MetafileDocuments, PhotographsLargerThanThePageAreRecordedAtThePagesSize) {
+    const std::string path = folder_ + "photograph.jpg";
+    ASSERT_TRUE(WriteGradientJpeg(path, 8000, 6000, 50));
+    HDC screen = GetDC(nullptr);
+    const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
+    ReleaseDC(nullptr, screen);
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(path), 0x104u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    // EMR_STRETCHDIBITS: source and destination sizes, the bitmap after its header.
+    std::size_t at = 0;
+    while (at + 8 <= metafile->size() && I32At(*metafile, at) != 81) at += static_cast<std::uint32_t>(I32At(*metafile, at + 4));
+    ASSERT_LT(at + 80, metafile->size());
+    EXPECT_EQ(I32At(*metafile, at + 40), page_width);                  // cxSrc
+    EXPECT_EQ(I32At(*metafile, at + 44), (6000 * page_width + 4000) / 8000);  // cySrc
+    EXPECT_EQ(I32At(*metafile, at + 72), page_width);                  // cxDest
+    const std::size_t bits = at + static_cast<std::size_t>(I32At(*metafile, at + 56));
+    ASSERT_LT(bits + 4, metafile->size());
+    EXPECT_NEAR((*metafile)[bits + 0], 64, 8);  // the top left pixel: blue 64, no red or green
+    EXPECT_LT((*metafile)[bits + 1], 8);
+    EXPECT_LT((*metafile)[bits + 2], 8);
 }
 
 TEST_F(MetafileDocuments, ImagesAreRecordedAsOneStretchOfTheirPixels) {
