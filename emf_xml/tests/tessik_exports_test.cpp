@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,76 @@ TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
     Sleep(100);
     EXPECT_TRUE(watcher.Seen().empty());
     std::remove(path.c_str());
+}
+
+// The documents of every kind of source, as the export gives them: a
+// compressed metafile reads as the metafile itself, an image as one stretch of
+// its pixels at its size, text and rich text as their lines in order (bold
+// text a run of its own), a bundle as its first page.
+TEST_F(TessikExports, DocumentsOfEverySourceKind) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "\\tessik-kinds\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+        return folder + name;
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto gzip = [&](const std::string& name, const std::string& bytes) {
+        gzFile file = gzopen((folder + name).c_str(), "wb");
+        gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+        gzclose(file);
+        return folder + name;
+    };
+    const std::string emf = std::string(COMPANIONS_CORPUS) + "/emf/libemf2svg-test-005.emf";
+    const std::string wmf = std::string(COMPANIONS_CORPUS) + "/wmf/pillow-drawing.wmf";
+    const std::string emf_text = Take(file_to_xml_, emf.c_str());
+    const std::string wmf_text = Take(file_to_xml_, wmf.c_str());
+    ASSERT_TRUE(emf_text.ends_with(kEnd));
+    ASSERT_TRUE(wmf_text.ends_with(kEnd));
+    write("page.emf", read(emf));
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    const std::string image = std::string(kDeclaration) +
+                              "<bounds left=\"0\" top=\"0\" right=\"199\" bottom=\"149\" />\n<!-- HEADER -->\n\n"
+                              "<!-- STRETCHDIBITS -->\n\n" + kEnd;
+    const struct {
+        const char* kind;
+        std::string path;
+        std::string expected;                // the whole document, or
+        std::vector<std::string> in_order;  // blocks that follow one another
+    } cases[] = {
+        {"gzip enhanced metafile", gzip("drawing.emz", read(emf)), emf_text, {}},
+        {"gzip Windows metafile", gzip("drawing.wmz", read(wmf)), wmf_text, {}},
+        {"image", std::string(COMPANIONS_CORPUS) + "/images/png-rgba32.png", image, {}},
+        {"text", write("words.txt", "First line\r\nSecond line\r\n"), {},
+         {"<text value=\"First line\"", "<text value=\"Second line\"", kEnd}},
+        {"rich text", write("words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Plain \\b bold\\b0  words.\\par Next\\par}"),
+         {}, {"face=\"Arial\"", "<text value=\"Plain \"", "<text value=\"bold\"", "<text value=\" words.\"",
+              "<text value=\"Next\"", kEnd}},
+        {"bundle", write("pages.bgp", "[General]\r\nID=BGP\r\nNbFiles=2\r\n[Files]\r\nFile0=page.emf\r\nFile1=words.txt\r\n"),
+         emf_text, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int result = 0;
+        const std::string text = Take(file_to_xml_, c.path.c_str(), &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text.rfind(kDeclaration, 0), 0u) << text;
+        if (!c.expected.empty()) EXPECT_EQ(text, c.expected);
+        std::size_t at = 0;
+        for (const std::string& block : c.in_order) {
+            at = text.find(block, at);
+            ASSERT_NE(at, std::string::npos) << block << "\nin\n" << text;
+        }
+    }
+    Gdiplus::GdiplusShutdown(gdiplus);
+    for (const char* name : {"drawing.emz", "drawing.wmz", "words.txt", "words.rtf", "pages.bgp", "page.emf"})
+        DeleteFileA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 // A bundle that claims two billion pages and names one page far down its
