@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sum += tessik::DetectSourceByContent(bytes.first(std::min(size, tessik::kSourceSniffSize)));
 
     if (const auto metafile = tessik::PrepareWindowsMetafile(bytes)) {
-        if (metafile->bytes.size() > size || metafile->bytes.size() % 2 != 0) std::abort();
+        // Records are handed on, left out, or (objects) replaced by stand-ins
+        // of at most 56 bytes for records of at least 6.
+        if (metafile->bytes.size() > 10 * size || metafile->bytes.size() % 2 != 0) std::abort();
         for (std::uint8_t b : metafile->bytes) sum += b;
         if (metafile->picture) sum += static_cast<unsigned>(metafile->picture->width + metafile->picture->height);
     }
