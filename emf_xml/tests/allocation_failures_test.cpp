@@ -195,5 +195,36 @@ TEST_F(ExportsWithoutMemory, Bundle) {
     Sweep(path, 1);
 }
 
+// The handle export has no failure of its own: running out of memory gives the
+// file export's 0, stores nothing and shows no box.
+TEST_F(ExportsWithoutMemory, MetafileHandle) {
+    using HandleToXml = int(__cdecl*)(HENHMETAFILE, char**);
+    const auto handle_to_xml = dll_.get<HandleToXml>("SCEmfHandle2XML");
+    ASSERT_NE(handle_to_xml, nullptr);
+    HENHMETAFILE metafile = GetEnhMetaFileA(Corpus("emf/libemf2svg-test-065.emf").c_str());
+    ASSERT_NE(metafile, nullptr);
+    const unsigned objects = GdiObjects();
+    long failing_runs = 0;
+    const long swept = support::testing::SweepAllocationFailures(
+        control_,
+        [&] {
+            char* xml = kUntouched;
+            const int result = handle_to_xml(metafile, &xml);
+            if (result == 1 && xml != kUntouched) std::free(xml);
+            return std::make_pair(result, xml == kUntouched);
+        },
+        [&](long nth, std::pair<int, bool> run) {
+            ++failing_runs;
+            SCOPED_TRACE("allocation " + std::to_string(nth) + " failed");
+            EXPECT_EQ(run.first, 0);
+            EXPECT_TRUE(run.second);
+            EXPECT_EQ(GdiObjects(), objects);
+        });
+    EXPECT_GT(swept, 0);
+    EXPECT_TRUE(boxes_.TakeTexts().empty());
+    std::printf("SCEmfHandle2XML: %ld failure points, %ld swept\n", swept, failing_runs);
+    DeleteEnhMetaFile(metafile);
+}
+
 }  // namespace
 }  // namespace tessik::testing
