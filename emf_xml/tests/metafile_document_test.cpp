@@ -240,6 +240,36 @@ TEST_F(MetafileDocuments, PhotographsLargerThanThePageAreRecordedAtThePagesSize)
     EXPECT_LT((*metafile)[bits + 2], 8);
 }
 
+// Other formats larger than the page are reduced to it after GDI+ decodes
+// them: a 2400 x 1200 bitmap, left half red and right half blue.
+TEST_F(MetafileDocuments, OtherImagesLargerThanThePageAreReducedToIt) {
+    const std::uint32_t width = 2400, height = 1200, stride = width * 3;
+    Bytes bmp(54 + static_cast<std::size_t>(stride) * height, 0);
+    const std::uint32_t header[] = {static_cast<std::uint32_t>(bmp.size()), 0, 54, 40, width, height};
+    bmp[0] = 'B', bmp[1] = 'M';
+    std::memcpy(bmp.data() + 2, header, sizeof header);
+    bmp[26] = 1, bmp[28] = 24;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) bmp[54 + y * stride + x * 3 + (x < width / 2 ? 2 : 0)] = 255;
+    HDC screen = GetDC(nullptr);
+    const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
+    ReleaseDC(nullptr, screen);
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(Write("wide.bmp", bmp)), 0x124u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    std::size_t at = 0;
+    while (at + 8 <= metafile->size() && I32At(*metafile, at) != 81) at += static_cast<std::uint32_t>(I32At(*metafile, at + 4));
+    ASSERT_LT(at + 80, metafile->size());
+    EXPECT_EQ(I32At(*metafile, at + 72), page_width);       // cxDest
+    EXPECT_EQ(I32At(*metafile, at + 76), page_width / 2);   // cyDest
+    const std::size_t bits = at + static_cast<std::size_t>(I32At(*metafile, at + 56));
+    const std::size_t row = bits + static_cast<std::size_t>(page_width / 4) * 4 * static_cast<std::size_t>(page_width);
+    ASSERT_LT(row + static_cast<std::size_t>(page_width) * 4, metafile->size());
+    EXPECT_EQ((*metafile)[row + 10 * 4 + 2], 255);                    // red on the left
+    EXPECT_EQ((*metafile)[row + (page_width - 10) * 4 + 0], 255);     // blue on the right
+}
+
 TEST_F(MetafileDocuments, ImagesAreRecordedAsOneStretchOfTheirPixels) {
     for (const char* name : {"images/png-rgba32.png", "images/gif-hopper.gif", "images/bmp-rgb24.bmp", "images/jpeg-gray.jpg"}) {
         SCOPED_TRACE(name);
