@@ -26,9 +26,9 @@ bool DeleteQuietly(const std::string& path, bool clear_read_only) {
 
 // Pending deletions belong to the process: a later conversion retries them,
 // and what is still there when the library is unloaded (or the process ends)
-// gets a last try then. A file even that cannot delete is handed to the system
-// to delete at the next start, so that nothing of ours stays beside the
-// user's fonts for ever.
+// gets a last try then. A file that even then cannot be deleted is handed to
+// the system to delete at the next start, so that nothing of ours stays beside
+// the user's fonts for ever.
 struct PendingList {
     std::vector<PendingFile> files;
     ~PendingList() {
@@ -59,10 +59,13 @@ void AddPending(std::string&& path, bool font_resource) noexcept {
         if (lstrcmpiA(file.path.c_str(), path.c_str()) == 0) return;
     // Within the reserved room this neither allocates nor throws; past it, a
     // file that cannot be recorded gets its last try at once.
-    if (!support::GuardedRun([&] { Pending().push_back({std::move(path), font_resource}); })) {
-        if (font_resource) RemoveFontResourceA(path.c_str());
-        if (!DeleteQuietly(path, true)) MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    std::vector<PendingFile>& pending = Pending();
+    if (pending.size() < pending.capacity() || support::GuardedRun([&] { pending.reserve(pending.size() + 1); })) {
+        pending.push_back({std::move(path), font_resource});
+        return;
     }
+    if (font_resource) RemoveFontResourceA(path.c_str());
+    if (!DeleteQuietly(path, true)) MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // The root of a path's drive ("c:\", or "\\server\share\"), for its drive type.
