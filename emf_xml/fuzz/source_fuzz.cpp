@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tessik::IniText ini(std::string_view(reinterpret_cast<const char*>(data), size));
     sum += tessik::IsBundle(ini) ? 1 : 0;
     const auto pages = tessik::ReadBundlePages(ini, "c:\\bundle\\");
-    // No page without a file entry of its own.
-    if (pages.size() > size / 7 + 1) std::abort();
+    // No page without a file entry of its own, and never more than the cap.
+    if (pages.size() > size / 7 + 1 || pages.size() > tessik::kMostBundlePages) std::abort();
     for (const auto& page : pages) sum += static_cast<unsigned>(page.path.size() + page.url.size() + page.comment.size());
 
     g_read_sum = g_read_sum + sum;
