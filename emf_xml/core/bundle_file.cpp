@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 
 namespace tessik {
 namespace {
@@ -18,6 +19,29 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+std::string FoldedName(std::string_view section, std::string_view key) {
+    std::string name;
+    name.reserve(section.size() + key.size() + 1);
+    for (char c : section) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name += '\0';  // cannot occur in a name read from a line
+    for (char c : key) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The index of a "File%d" key as the profile functions would find it by that
+// name: decimal digits without a leading zero, at most 10 of them.
+std::optional<std::int64_t> FileKeyIndex(std::string_view key) {
+    if (key.size() < 5 || key.size() > 14 || !SameName(key.substr(0, 4), "File")) return std::nullopt;
+    const std::string_view digits = key.substr(4);
+    if (digits.size() > 1 && digits.front() == '0') return std::nullopt;  // "File07" is not "File7"
+    std::int64_t index = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + (c - '0');
+    }
+    return index;
 }
 
 // The last of the path separators a folder can end with ("\\", "/", or a drive's ":").
@@ -45,13 +69,13 @@ IniText::IniText(std::string_view text) {
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         entries_.push_back({section, std::string(Trim(line.substr(0, equals))), std::string(value)});
+        first_of_name_.emplace(FoldedName(entries_.back().section, entries_.back().key), entries_.size() - 1);
     }
 }
 
 const IniText::Entry* IniText::Find(std::string_view section, std::string_view key) const {
-    for (const Entry& entry : entries_)
-        if (SameName(entry.section, section) && SameName(entry.key, key)) return &entry;
-    return nullptr;
+    const auto found = first_of_name_.find(FoldedName(section, key));
+    return found == first_of_name_.end() ? nullptr : &entries_[found->second];
 }
 
 std::string IniText::Get(std::string_view section, std::string_view key, std::string_view fallback,
@@ -95,24 +119,20 @@ std::int32_t IniText::GetInt(std::string_view section, std::string_view key) con
 bool IsBundle(const IniText& ini) { return SameName(ini.Get("General", "ID"), "BGP"); }
 
 std::vector<BundlePage> ReadBundlePages(const IniText& ini, std::string_view folder) {
-    std::vector<BundlePage> pages;
-    const std::int32_t count = std::max<std::int32_t>(ini.GetInt("General", "NbFiles"), 0);
-    // Pages stop after the last file entry present, found among the keys the
-    // file holds rather than by asking for every index up to the count.
-    std::int32_t last_present = -1;
+    const std::int64_t count = ini.GetInt("General", "NbFiles");
+    // The indexes come from the keys the file holds, never from counting up to
+    // the count: one page per key present.
+    std::vector<std::int64_t> indexes;
     for (std::string_view key : ini.Keys("Files")) {
-        if (key.size() < 5 || key.size() > 14 || !SameName(key.substr(0, 4), "File")) continue;
-        const std::string_view digits = key.substr(4);
-        if (digits.size() > 1 && digits.front() == '0') continue;  // "File07" is not "File7"
-        std::int64_t index = 0;
-        bool number = true;
-        for (char c : digits) {
-            if (c < '0' || c > '9') number = false;
-            index = index * 10 + (c - '0');
-        }
-        if (number && index < count && index > last_present) last_present = static_cast<std::int32_t>(index);
+        const std::optional<std::int64_t> index = FileKeyIndex(key);
+        if (index && *index < count) indexes.push_back(*index);
     }
-    for (std::int32_t i = 0; i <= last_present; ++i) {
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.size() > kMostBundlePages) indexes.resize(kMostBundlePages);
+    std::vector<BundlePage> pages;
+    pages.reserve(indexes.size());
+    for (const std::int64_t i : indexes) {
         const std::string index = std::to_string(i);
         BundlePage page;
         page.path.assign(folder);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessik {
@@ -34,6 +35,9 @@ private:
     };
     const Entry* Find(std::string_view section, std::string_view key) const;
     std::vector<Entry> entries_;
+    // The first entry of each section and key, by their names folded to lower
+    // case: a bundle of thousands of pages asks for several keys per page.
+    std::unordered_map<std::string, std::size_t> first_of_name_;
 };
 
 // Bytes of a file read to test for a bundle or to read one: no bundle is
@@ -47,9 +51,14 @@ struct BundlePage {
     std::string url, credit, comment;
 };
 
-// The pages of a bundle. A negative count is 0, and no page is made beyond the
-// last "File%d" key present, so that a crafted count cannot ask for billions
-// of pages. `folder` ends with a separator (or is empty).
+// A bundle never has more pages than this, whatever its count and keys say.
+inline constexpr std::size_t kMostBundlePages = 10000;
+
+// The pages of a bundle: one per "File%d" key present below "NbFiles", in index
+// order, at most kMostBundlePages (the lowest indexes). A count larger than the
+// keys present makes no empty pages, so a crafted count or a key like
+// "File1999999999" costs nothing. A page's strings come from the "Page%d"
+// section of its key's index. `folder` ends with a separator (or is empty).
 std::vector<BundlePage> ReadBundlePages(const IniText& ini, std::string_view folder);
 
 // The drive and folder of a path, separator included ("c:\\a\\" of "c:\\a\\b.bgp").

@@ -91,6 +91,89 @@ bool MendRecordBitmap(std::uint8_t* record, std::size_t size) {
     return needed <= size - at;
 }
 
+// Records that create an object: each takes the next free slot of the
+// metafile's object table, and later records select and delete objects by
+// their slot.
+enum class CreatedObject { kNone, kPen, kBrush, kFont, kPalette };
+
+CreatedObject ObjectCreatedBy(std::uint16_t function) {
+    switch (function) {
+        case 0x02FA: return CreatedObject::kPen;      // CREATEPENINDIRECT
+        case 0x02FC:                                  // CREATEBRUSHINDIRECT
+        case 0x01F9:                                  // CREATEPATTERNBRUSH
+        case 0x0142: return CreatedObject::kBrush;    // DIBCREATEPATTERNBRUSH
+        case 0x02FB: return CreatedObject::kFont;     // CREATEFONTINDIRECT
+        case 0x00F7: return CreatedObject::kPalette;  // CREATEPALETTE
+        default: return CreatedObject::kNone;         // regions are checked by the platform itself
+    }
+}
+
+// The parameters the platform reads of a pen, a brush and a font: a logical
+// pen (style, width as a point, colour), a logical brush (style, colour,
+// hatch), a logical font without its face name, and with it.
+constexpr std::size_t kLogPenSize = 10, kLogBrushSize = 8, kLogFontFixedSize = 18, kLogFontSize = 50;
+// A device-dependent pattern: the 14-byte bitmap description, 18 reserved bytes, the bits.
+constexpr std::size_t kPatternBitmapHead = 32;
+
+// False when an object record lacks bytes the platform would read for it.
+bool ObjectRecordIntact(std::uint8_t* record, std::size_t size) {
+    const std::uint16_t function = support::ByteReader::load_le<std::uint16_t>(record + 4);
+    support::ByteReader parameters(record + kRecordHeadSize, size - kRecordHeadSize);
+    switch (function) {
+        case 0x02FA: return parameters.size() >= kLogPenSize;
+        case 0x02FC: return parameters.size() >= kLogBrushSize;
+        case 0x02FB: return parameters.size() >= kLogFontFixedSize;
+        case 0x00F7: {
+            parameters.skip(2);  // the palette's version
+            const std::uint16_t entries = parameters.u16();
+            // An empty palette cannot be made, and would leave its slot to the next object.
+            return parameters.ok() && entries > 0 && !parameters.array(entries, 4).empty();
+        }
+        case 0x01F9: {
+            parameters.skip(2);  // type
+            const std::int16_t width = parameters.i16(), height = parameters.i16();
+            parameters.skip(2);  // bytes a row, recomputed below as the platform does
+            const std::uint8_t planes = parameters.u8(), bits = parameters.u8();
+            if (!parameters.ok() || width <= 0 || height <= 0 || planes == 0 || bits == 0) return false;
+            const std::uint64_t row = (static_cast<std::uint64_t>(width) * bits + 15) / 16 * 2;
+            return kPatternBitmapHead + row * static_cast<std::uint64_t>(height) * planes <= parameters.size();
+        }
+        case 0x0142: return MendRecordBitmap(record, size);
+        default: return true;
+    }
+}
+
+// An object of the same kind that draws nothing: a null pen, a hollow brush,
+// the default font, a palette of one black entry. It keeps the slot of an
+// object whose record is damaged, so that later records still select and
+// delete the objects they mean.
+std::vector<std::uint8_t> StandInRecord(CreatedObject kind) {
+    switch (kind) {
+        case CreatedObject::kPen: return {8, 0, 0, 0, 0xFA, 0x02, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // PS_NULL
+        case CreatedObject::kBrush: return {7, 0, 0, 0, 0xFC, 0x02, 1, 0, 0, 0, 0, 0, 0, 0};    // BS_NULL
+        case CreatedObject::kFont: {
+            std::vector<std::uint8_t> font(kRecordHeadSize + kLogFontSize, 0);
+            font[0] = static_cast<std::uint8_t>(font.size() / 2);
+            font[4] = 0xFB, font[5] = 0x02;
+            return font;
+        }
+        case CreatedObject::kPalette: return {7, 0, 0, 0, 0xF7, 0x00, 0x00, 0x03, 1, 0, 0, 0, 0, 0};
+        case CreatedObject::kNone: break;
+    }
+    return {};
+}
+
+// A font whose face name is cut short by the record's end gets it padded with
+// zeros, so that the platform's copy of the name stays within the record.
+void PadShortFaceName(std::vector<std::uint8_t>& bytes, std::size_t start) {
+    const std::size_t size = bytes.size() - start;
+    if (support::ByteReader::load_le<std::uint16_t>(bytes.data() + start + 4) != 0x02FB ||
+        size >= kRecordHeadSize + kLogFontSize)
+        return;
+    bytes.resize(start + kRecordHeadSize + kLogFontSize, 0);
+    StoreU32Raw(bytes.data() + start, static_cast<std::uint32_t>((kRecordHeadSize + kLogFontSize) / 2));
+}
+
 }  // namespace
 
 std::int32_t MulDivRounded(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -145,11 +228,21 @@ std::optional<WindowsMetafileBits> PrepareWindowsMetafile(std::span<const std::u
         result.bytes.insert(result.bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
                             file.begin() + static_cast<std::ptrdiff_t>(offset + size));
         offset += size;
-        if (!MendRecordBitmap(result.bytes.data() + start, size)) {
-            result.bytes.resize(start);
+        const CreatedObject created = ObjectCreatedBy(function);
+        if (created != CreatedObject::kNone) {
+            if (!ObjectRecordIntact(result.bytes.data() + start, size)) {
+                result.bytes.resize(start);
+                const std::vector<std::uint8_t> stand_in = StandInRecord(created);
+                result.bytes.insert(result.bytes.end(), stand_in.begin(), stand_in.end());
+            } else {
+                PadShortFaceName(result.bytes, start);
+            }
+        } else if (!MendRecordBitmap(result.bytes.data() + start, size)) {
+            result.bytes.resize(start);  // a drawing record: leaving it out shifts nothing
             continue;
         }
-        if (words > largest) largest = words;
+        const std::uint32_t written = static_cast<std::uint32_t>((result.bytes.size() - start) / 2);
+        if (written > largest) largest = written;
         any = true;
         if (function == kEndOfFileFunction) {
             ended = true;

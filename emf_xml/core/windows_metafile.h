@@ -36,8 +36,12 @@ std::optional<PictureDescription> PlaceablePicture(std::span<const std::uint8_t>
 // The bytes of a file holding a Windows metafile (placeable or not) as the
 // conversion should get them. The placeable header is taken off; every record
 // must lie within the bytes and the walk must reach the end-of-file record or
-// the end of the data; what follows the end-of-file record is dropped. A record
-// whose bitmap needs more bytes than the record holds is left out. A header
+// the end of the data; what follows the end-of-file record is dropped. A
+// drawing record whose bitmap needs more bytes than the record holds is left
+// out. An object record (pen, brush, font, palette) that lacks bytes the
+// platform reads is replaced by a stand-in object of the same kind that draws
+// nothing, so that later records still find their objects by slot; a font
+// whose face name is cut short gets it padded. A header
 // whose size fields disagree with the records is given the records' size (real
 // files do this). Anything else damaged gives none.
 std::optional<WindowsMetafileBits> PrepareWindowsMetafile(std::span<const std::uint8_t> file);

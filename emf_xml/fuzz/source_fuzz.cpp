@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sum += tessik::DetectSourceByContent(bytes.first(std::min(size, tessik::kSourceSniffSize)));
 
     if (const auto metafile = tessik::PrepareWindowsMetafile(bytes)) {
-        if (metafile->bytes.size() > size || metafile->bytes.size() % 2 != 0) std::abort();
+        // Records are handed on, left out, or (objects) replaced by stand-ins
+        // of at most 56 bytes for records of at least 6.
+        if (metafile->bytes.size() > 10 * size || metafile->bytes.size() % 2 != 0) std::abort();
         for (std::uint8_t b : metafile->bytes) sum += b;
         if (metafile->picture) sum += static_cast<unsigned>(metafile->picture->width + metafile->picture->height);
     }
@@ -63,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tessik::IniText ini(std::string_view(reinterpret_cast<const char*>(data), size));
     sum += tessik::IsBundle(ini) ? 1 : 0;
     const auto pages = tessik::ReadBundlePages(ini, "c:\\bundle\\");
-    // No page without a file entry of its own.
-    if (pages.size() > size / 7 + 1) std::abort();
+    // No page without a file entry of its own, and never more than the cap.
+    if (pages.size() > size / 7 + 1 || pages.size() > tessik::kMostBundlePages) std::abort();
     for (const auto& page : pages) sum += static_cast<unsigned>(page.path.size() + page.url.size() + page.comment.size());
 
     g_read_sum = g_read_sum + sum;

@@ -44,14 +44,37 @@ TEST(BundlePages, CountsAreBoundedByTheEntriesPresent) {
         {"negative", "[General]\nID=BGP\nNbFiles=-5\n[Files]\nFile0=a.emf\n", 0},
         {"two", "[General]\nID=BGP\nNbFiles=2\n[Files]\nFile0=a.emf\nFile1=b.wmf\n", 2},
         {"a crafted count", "[General]\nID=BGP\nNbFiles=2000000000\n[Files]\nFile0=a.emf\n", 1},
-        {"largest count", "[General]\nID=BGP\nNbFiles=99999999999\n[Files]\nFile3=a.emf\n", 4},
+        {"largest count, one high key", "[General]\nID=BGP\nNbFiles=99999999999\n[Files]\nFile3=a.emf\n", 1},
+        {"crafted count and key", "[General]\nID=BGP\nNbFiles=2147483647\n[Files]\nFile3000000=a.emf\n", 1},
+        {"key past any count", "[General]\nID=BGP\nNbFiles=2147483647\n[Files]\nFile1999999999=a\nFile9999999999=b\n", 1},
         {"entries past the count", "[General]\nID=BGP\nNbFiles=1\n[Files]\nFile0=a\nFile5=b\n", 1},
+        {"one index named twice", "[General]\nID=BGP\nNbFiles=9\n[Files]\nFile4=a\nFILE4=b\n", 1},
         {"padded index is another key", "[General]\nID=BGP\nNbFiles=9\n[Files]\nFile07=a\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadBundlePages(IniText(c.text), "c:\\b\\").size(), c.pages);
     }
+}
+
+TEST(BundlePages, OnePagePerKeyInIndexOrderUpToTheCap) {
+    const IniText gaps(
+        "[General]\nID=BGP\nNbFiles=100\n[Files]\nFile12=c.emf\nFile0=a.emf\nFile5=b.emf\n"
+        "[Page5]\nURL=five\n[Page1]\nURL=one\n");
+    const auto pages = ReadBundlePages(gaps, "c:\\b\\");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].path, "c:\\b\\a.emf");
+    EXPECT_EQ(pages[1].path, "c:\\b\\b.emf");
+    EXPECT_EQ(pages[2].path, "c:\\b\\c.emf");
+    EXPECT_TRUE(pages[0].url.empty());
+    EXPECT_EQ(pages[1].url, "five");  // the strings of its own index
+
+    std::string many = "[General]\nID=BGP\nNbFiles=2147483647\n[Files]\n";
+    for (int i = int(kMostBundlePages) + 5; i >= 0; --i) many += "File" + std::to_string(i) + "=p" + std::to_string(i) + "\n";
+    const auto capped = ReadBundlePages(IniText(many), "");
+    ASSERT_EQ(capped.size(), kMostBundlePages);
+    EXPECT_EQ(capped.front().path, "p0");
+    EXPECT_EQ(capped.back().path, "p" + std::to_string(kMostBundlePages - 1));
 }
 
 TEST(BundlePages, FilesComeFromTheBundlesOwnFolder) {

@@ -12,9 +12,13 @@
   corpus_check.py --wine WINE_RUN EXPORT_DUMP CORPUS_DIR DIGESTS
 
 Other sources (Windows metafiles, images; damaged ones included) are checked
-for the first two points only, and each file's result and size are listed:
+for the first two points, each file's result and size are listed, and each
+file's outcome must be the one recorded in EXPECTED (so that a change that
+refuses every Windows metafile or every image fails): "converts" (1, a whole
+document), "partial" (1, a document cut short at a damaged record), "empty" (1,
+no document) or "refused" (0).
 
-  corpus_check.py --sources WINE_RUN EXPORT_DUMP CORPUS_DIR...
+  corpus_check.py --sources WINE_RUN EXPORT_DUMP EXPECTED CORPUS_DIR... [--write]
 """
 import hashlib
 import os
@@ -81,7 +85,7 @@ def native_outputs(emf2xml, corpus):
     return outputs
 
 
-def wine_outputs(wine_run, dump, corpus):
+def wine_outputs(wine_run, dump, corpus, results=None):
     outputs = {}
     files = corpus_files(corpus)
     with tempfile.TemporaryDirectory() as scratch:
@@ -98,33 +102,68 @@ def wine_outputs(wine_run, dump, corpus):
             result = subprocess.run([wine_run, dump, scratch] + batch, capture_output=True, timeout=600)
             if result.returncode != 0:
                 raise SystemExit("export dump failed (%d): %s %s" % (result.returncode, result.stdout, result.stderr))
+            if results is not None:
+                for line in result.stdout.decode("utf-8", "replace").splitlines():
+                    code, _, path = line.strip().partition(" ")
+                    if path:
+                        results[key(corpus, path)] = int(code)
             for path in batch:
                 with open(os.path.join(scratch, os.path.basename(path) + ".xml"), "rb") as f:
                     outputs[key(corpus, path)] = f.read()
     return outputs
 
 
-def check_sources(wine_run, dump, corpora):
+def outcome(result, data):
+    if result == 0:
+        return "refused"
+    if not data:
+        return "empty"
+    return "converts" if data.endswith(b"</document>\n<!-- EOF -->\n\n") else "partial"
+
+
+def check_sources(wine_run, dump, expected_path, corpora, write):
     failures = []
-    count = 0
+    outcomes = {}
     for corpus in corpora:
-        outputs = wine_outputs(wine_run, dump, corpus)
+        results = {}
+        outputs = wine_outputs(wine_run, dump, corpus, results)
         for name in sorted(outputs):
-            count += 1
+            label = os.path.join(os.path.basename(corpus), name)
             error = check_xml(name, outputs[name])
-            print("%-50s %8d bytes%s" % (os.path.join(os.path.basename(corpus), name), len(outputs[name]),
-                                          "" if not error else "  " + error))
+            outcomes[label] = outcome(results.get(name, -1), outputs[name])
+            print("%-50s %8d bytes  %-8s%s" % (label, len(outputs[name]), outcomes[label],
+                                                "" if not error else "  " + error))
             if error:
-                failures.append(name)
-    print("%d files converted or refused, %d problems" % (count, len(failures)))
+                failures.append("%s: %s" % (label, error))
+    if write:
+        with open(expected_path, "w") as f:
+            for label in sorted(outcomes):
+                f.write("%-8s  %s\n" % (outcomes[label], label))
+        return 0
+    expected = {}
+    with open(expected_path) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                want, name = line.split(None, 1)
+                expected[name.strip()] = want
+    for label in sorted(outcomes):
+        if expected.get(label) != outcomes[label]:
+            failures.append("%s: %s, recorded %s" % (label, outcomes[label], expected.get(label)))
+    for label in sorted(set(expected) - set(outcomes)):
+        failures.append("%s: recorded but not converted" % label)
+    for failure in failures:
+        print(failure)
+    print("%d files: %s; %d problems" % (
+        len(outcomes), ", ".join("%d %s" % (list(outcomes.values()).count(o), o)
+                                 for o in ("converts", "partial", "empty", "refused")), len(failures)))
     return 1 if failures else 0
 
 
 def main(argv):
-    if argv[1] == "--sources":
-        return check_sources(argv[2], argv[3], argv[4:])
     write = "--write" in argv
     argv = [a for a in argv if a != "--write"]
+    if argv[1] == "--sources":
+        return check_sources(argv[2], argv[3], argv[4], argv[5:], write)
     if argv[1] == "--native":
         emf2xml, corpus, digests_path = argv[2:5]
         outputs = native_outputs(emf2xml, corpus)

@@ -11,12 +11,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/win/document_fonts.h"
 #include "emf_xml/win/metafile_document.h"
+#include "emf_xml/tests/jpeg_writer.h"
+#include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/dll_caller.h"
 
 namespace tessik::testing {
@@ -181,6 +184,90 @@ TEST_F(MetafileDocuments, DamagedWindowsMetafilesGiveNoPage) {
     const Bytes* page = document.PageMetafile(0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(*page, compressed_emf);
+}
+
+// Slot 1 of the object table is a pattern brush whose bitmap runs past its
+// record; the record selecting slot 2 must still get the blue pen.
+TEST_F(MetafileDocuments, ADamagedObjectKeepsItsSlotThroughTheConversion) {
+    Bytes wmf = {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};  // three objects
+    const auto add = [&wmf](std::initializer_list<std::uint8_t> record) { wmf.insert(wmf.end(), record); };
+    add({8, 0, 0, 0, 0xFA, 0x02, 0, 0, 3, 0, 0, 0, 255, 0, 0, 0});           // slot 0: red pen
+    Bytes brush = {55, 0, 0, 0, 0x42, 0x01, 5, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 4, 0};
+    brush.resize(110, 0);                                                      // 16 colours, no pixels
+    wmf.insert(wmf.end(), brush.begin(), brush.end());                        // slot 1: damaged brush
+    add({8, 0, 0, 0, 0xFA, 0x02, 0, 0, 3, 0, 0, 0, 0, 0, 255, 0});           // slot 2: blue pen
+    add({4, 0, 0, 0, 0x2D, 0x01, 2, 0});                                      // SELECTOBJECT 2
+    add({5, 0, 0, 0, 0x13, 0x02, 50, 0, 60, 0});                              // LINETO
+    add({3, 0, 0, 0, 0, 0});
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(Write("slots.wmf", wmf)), 2u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    const XmlDocument xml = ConvertMetafile(*metafile, "slots.wmf", {});
+    const std::string text(xml.text ? xml.text : "", xml.length);
+    std::free(xml.text);
+    const std::size_t pen = text.find("<createpen ");
+    ASSERT_NE(pen, std::string::npos) << text;
+    const std::string block = text.substr(pen, text.find('\n', pen) - pen);
+    EXPECT_NE(block.find("red=\"0\" green=\"0\" blue=\"255\""), std::string::npos) << block;
+    EXPECT_NE(block.find("width=\"3\""), std::string::npos) << block;
+}
+
+// A 48-megapixel photograph is recorded at the page's resolution: one
+// stretch of the page's width (794 pixels at 96 dots per inch, no printer
+// here) and the photograph's proportions, its colours kept.
+TEST_F(MetafileDocuments, PhotographsLargerThanThePageAreRecordedAtThePagesSize) {
+    const std::string path = folder_ + "photograph.jpg";
+    ASSERT_TRUE(WriteGradientJpeg(path, 8000, 6000, 50));
+    HDC screen = GetDC(nullptr);
+    const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
+    ReleaseDC(nullptr, screen);
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(path), 0x104u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    // EMR_STRETCHDIBITS: source and destination sizes, the bitmap after its header.
+    std::size_t at = 0;
+    while (at + 8 <= metafile->size() && I32At(*metafile, at) != 81) at += static_cast<std::uint32_t>(I32At(*metafile, at + 4));
+    ASSERT_LT(at + 80, metafile->size());
+    EXPECT_EQ(I32At(*metafile, at + 40), page_width);                  // cxSrc
+    EXPECT_EQ(I32At(*metafile, at + 44), (6000 * page_width + 4000) / 8000);  // cySrc
+    EXPECT_EQ(I32At(*metafile, at + 72), page_width);                  // cxDest
+    const std::size_t bits = at + static_cast<std::size_t>(I32At(*metafile, at + 56));
+    ASSERT_LT(bits + 4, metafile->size());
+    EXPECT_NEAR((*metafile)[bits + 0], 64, 8);  // the top left pixel: blue 64, no red or green
+    EXPECT_LT((*metafile)[bits + 1], 8);
+    EXPECT_LT((*metafile)[bits + 2], 8);
+}
+
+// Other formats larger than the page are reduced to it after GDI+ decodes
+// them: a 2400 x 1200 bitmap, left half red and right half blue.
+TEST_F(MetafileDocuments, OtherImagesLargerThanThePageAreReducedToIt) {
+    const std::uint32_t width = 2400, height = 1200, stride = width * 3;
+    Bytes bmp(54 + static_cast<std::size_t>(stride) * height, 0);
+    const std::uint32_t header[] = {static_cast<std::uint32_t>(bmp.size()), 0, 54, 40, width, height};
+    bmp[0] = 'B', bmp[1] = 'M';
+    std::memcpy(bmp.data() + 2, header, sizeof header);
+    bmp[26] = 1, bmp[28] = 24;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) bmp[54 + y * stride + x * 3 + (x < width / 2 ? 2 : 0)] = 255;
+    HDC screen = GetDC(nullptr);
+    const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
+    ReleaseDC(nullptr, screen);
+    MetafileDocument document(messages_);
+    ASSERT_EQ(document.Open(Write("wide.bmp", bmp)), 0x124u);
+    const Bytes* metafile = document.PageMetafile(0);
+    ASSERT_NE(metafile, nullptr);
+    std::size_t at = 0;
+    while (at + 8 <= metafile->size() && I32At(*metafile, at) != 81) at += static_cast<std::uint32_t>(I32At(*metafile, at + 4));
+    ASSERT_LT(at + 80, metafile->size());
+    EXPECT_EQ(I32At(*metafile, at + 72), page_width);       // cxDest
+    EXPECT_EQ(I32At(*metafile, at + 76), page_width / 2);   // cyDest
+    const std::size_t bits = at + static_cast<std::size_t>(I32At(*metafile, at + 56));
+    const std::size_t row = bits + static_cast<std::size_t>(page_width / 4) * 4 * static_cast<std::size_t>(page_width);
+    ASSERT_LT(row + static_cast<std::size_t>(page_width) * 4, metafile->size());
+    EXPECT_EQ((*metafile)[row + 10 * 4 + 2], 255);                    // red on the left
+    EXPECT_EQ((*metafile)[row + (page_width - 10) * 4 + 0], 255);     // blue on the right
 }
 
 TEST_F(MetafileDocuments, ImagesAreRecordedAsOneStretchOfTheirPixels) {
@@ -385,6 +472,37 @@ TEST_F(MetafileDocuments, AResourceThatCannotBeDeletedStaysPendingUntilALaterDoc
     EXPECT_TRUE(PendingDeletions().empty());
 }
 
+// A resource file someone holds open when the conversion ends can be neither
+// removed (here) nor deleted: it stays pending, and when the library is
+// unloaded (as when the process ends) it is removed and deleted. The file is
+// locked while the conversion shows a box about its page.
+TEST_F(MetafileDocuments, AResourceStillHeldAtTheEndIsDeletedWhenTheLibraryGoes) {
+    CreateDirectoryA((folder_ + "Fonts").c_str(), nullptr);
+    Write("Fonts\\tessikq.ttf", RenamedFont());
+    Write("page.dat", std::string("no known kind"));
+    const std::string bundle = Write("pages.bgp", std::string("[General]\r\nID=BGP\r\nNbFiles=1\r\n[Files]\r\nFile0=page.dat\r\n"));
+    const std::string resource = folder_ + "Fonts\\tessikq.efr";
+    auto dll = std::make_unique<support::testing::LoadedDll>(support::testing::dist_path("Tessik.dll"));
+    auto convert = dll->get<int(__cdecl*)(const char*, char**)>("SCEmfFile2XML");
+    ASSERT_NE(convert, nullptr);
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    {
+        MessageBoxAnswerer boxes([&] {
+            lock = CreateFileA(resource.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        });
+        char* xml = nullptr;
+        EXPECT_EQ(convert(bundle.c_str(), &xml), 1);
+        EXPECT_EQ(xml, nullptr);
+        EXPECT_EQ(boxes.TakeTexts().size(), 1u);
+    }
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    CloseHandle(lock);
+    EXPECT_NE(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);  // still pending
+    dll.reset();
+    EXPECT_EQ(GetFileAttributesA(resource.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(FaceInstalled("Tessikq"));
+}
+
 // Sources on drives that are not fixed: the fonts are used from ".eft" copies in
 // the temporary "Caldrix" folder, which go again with the document; a copy that
 // is locked then stays pending until a later installation.
@@ -427,11 +545,10 @@ TEST_F(MetafileDocuments, FontsOfRemovableSourcesAreUsedFromTemporaryCopies) {
 }
 
 // The export tests map drive e: to a scratch folder that Wine reports as a
-// floppy drive, with a marker file; a prefix whose e: is something else is left
-// untested here.
+// floppy drive, with a marker file (tests/removable_drive.sh, run before them).
 TEST_F(MetafileDocuments, SourcesOnARemovableDriveGetTheirFontsCopiedForTheConversion) {
-    if (GetFileAttributesA("e:\\tessik-drive-marker") == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "drive e: is not the tests' removable drive";
+    ASSERT_NE(GetFileAttributesA("e:\\tessik-drive-marker"), INVALID_FILE_ATTRIBUTES)
+        << "drive e: is not the tests' removable drive: was it mapped (tessik_drive_e_map)?";
     ASSERT_EQ(GetDriveTypeA("e:\\"), static_cast<UINT>(DRIVE_REMOVABLE));
     const std::string source = "e:\\tessik-removable\\";
     Cleanup(source);

@@ -312,6 +312,58 @@ TEST(WindowsMetafiles, RecordBitmapsMustFitTheirRecords) {
     EXPECT_EQ(exact->bytes.size(), 18 + StretchDib(8, 8).size() + 6);
 }
 
+// CREATEPENINDIRECT of a solid pen of the given colour: 8 words.
+Bytes Pen(std::uint8_t red, std::uint8_t blue) { return {8, 0, 0, 0, 0xFA, 0x02, 0, 0, 1, 0, 0, 0, red, 0, blue, 0}; }
+
+TEST(WindowsMetafiles, DamagedObjectRecordsKeepTheirSlots) {
+    const Bytes null_pen = {8, 0, 0, 0, 0xFA, 0x02, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes hollow_brush = {7, 0, 0, 0, 0xFC, 0x02, 1, 0, 0, 0, 0, 0, 0, 0};
+    Bytes default_font(56, 0);
+    default_font[0] = 28, default_font[4] = 0xFB, default_font[5] = 0x02;
+    const Bytes black_palette = {7, 0, 0, 0, 0xF7, 0x00, 0x00, 0x03, 1, 0, 0, 0, 0, 0};
+    // DIBCREATEPATTERNBRUSH of a 4 x 4 bitmap at 4 bits whose pixels are cut off.
+    Bytes dib_brush = {0, 0, 0, 0, 0x42, 0x01, 5, 0, 0, 0};
+    const Bytes dib_header = StretchDib(16, 16);
+    dib_brush.insert(dib_brush.end(), dib_header.begin() + 28, dib_header.end() - 20);
+    dib_brush[0] = static_cast<std::uint8_t>(dib_brush.size() / 2);
+    // CREATEPATTERNBRUSH of an 8 x 8 bitmap at 1 bit: 32 bytes of head and 16 of bits, 8 of them here.
+    Bytes pattern_brush = {23, 0, 0, 0, 0xF9, 0x01, 0, 0, 8, 0, 8, 0, 2, 0, 1, 1};
+    pattern_brush.resize(46, 0);
+    const struct {
+        const char* name;
+        Bytes record;
+        Bytes handed_on;
+    } cases[] = {
+        {"pen without its colour", {5, 0, 0, 0, 0xFA, 0x02, 0, 0, 1, 0}, null_pen},
+        {"brush without its hatch", {5, 0, 0, 0, 0xFC, 0x02, 0, 0, 0, 0}, hollow_brush},
+        {"DIB pattern brush past its record", dib_brush, hollow_brush},
+        {"pattern brush past its record", pattern_brush, hollow_brush},
+        {"font without its weight", {6, 0, 0, 0, 0xFB, 0x02, 0, 0, 0, 0, 0, 0}, default_font},
+        {"empty palette", {5, 0, 0, 0, 0xF7, 0x00, 0x00, 0x03, 0, 0}, black_palette},
+        {"palette of more entries than it holds", {7, 0, 0, 0, 0xF7, 0x00, 0x00, 0x03, 3, 0, 1, 2, 3, 0}, black_palette},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bits = PrepareWindowsMetafile(WindowsMetafile({Pen(255, 0), c.record, Pen(0, 255)}));
+        ASSERT_TRUE(bits);
+        Bytes expected = WindowsMetafile({Pen(255, 0), c.handed_on, Pen(0, 255)});
+        const std::uint32_t words = static_cast<std::uint32_t>(expected.size() / 2);
+        const std::uint32_t largest = std::max<std::uint32_t>(8, static_cast<std::uint32_t>(c.handed_on.size() / 2));
+        std::memcpy(expected.data() + 6, &words, 4);
+        std::memcpy(expected.data() + 12, &largest, 4);
+        EXPECT_EQ(bits->bytes, expected);
+    }
+    // A face name cut short by the record's end is padded to its full length.
+    const Bytes short_face = {14, 0, 0, 0, 0xFB, 0x02, 0xF4, 0xFF, 0, 0, 0, 0, 0, 0, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,
+                              'A', 'r', 'i', 'a'};
+    const auto padded = PrepareWindowsMetafile(WindowsMetafile({short_face}));
+    ASSERT_TRUE(padded);
+    ASSERT_EQ(padded->bytes.size(), 18u + 56 + 6);
+    EXPECT_EQ(padded->bytes[18], 28);
+    EXPECT_EQ(Bytes(padded->bytes.begin() + 20, padded->bytes.begin() + 18 + 28), Bytes(short_face.begin() + 2, short_face.end()));
+    EXPECT_EQ(Bytes(padded->bytes.begin() + 18 + 28, padded->bytes.begin() + 18 + 56), Bytes(28, 0));
+}
+
 TEST(PageMetafiles, EmfPlusVariantFromTheFirstComment) {
     auto with_comment = [](std::uint16_t flags) {
         return Metafile({RecordBytes(70).U32(28).U32(0x2B464D45).U32(0x4001 | (flags << 16)).U32(28).U32(16)

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/core/windows_metafile.h"
+#include "emf_xml/tests/metafile_builder.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
@@ -195,6 +198,95 @@ TEST_F(TessikExports, BundleWithoutPagesGivesNullWithResultOne) {
     std::remove(path.c_str());
 }
 
+// The documents of every kind of source, as the export gives them: a
+// compressed metafile reads as the metafile itself, an image as one stretch of
+// its pixels at its size, text and rich text as their lines in order (bold
+// text a run of its own), a bundle as its first page.
+TEST_F(TessikExports, DocumentsOfEverySourceKind) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "\\tessik-kinds\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+        return folder + name;
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto gzip = [&](const std::string& name, const std::string& bytes) {
+        gzFile file = gzopen((folder + name).c_str(), "wb");
+        gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+        gzclose(file);
+        return folder + name;
+    };
+    const std::string emf = std::string(COMPANIONS_CORPUS) + "/emf/libemf2svg-test-005.emf";
+    const std::string wmf = std::string(COMPANIONS_CORPUS) + "/wmf/pillow-drawing.wmf";
+    const std::string emf_text = Take(file_to_xml_, emf.c_str());
+    const std::string wmf_text = Take(file_to_xml_, wmf.c_str());
+    ASSERT_TRUE(emf_text.ends_with(kEnd));
+    ASSERT_TRUE(wmf_text.ends_with(kEnd));
+    write("page.emf", read(emf));
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    const std::string image = std::string(kDeclaration) +
+                              "<bounds left=\"0\" top=\"0\" right=\"199\" bottom=\"149\" />\n<!-- HEADER -->\n\n"
+                              "<!-- STRETCHDIBITS -->\n\n" + kEnd;
+    const struct {
+        const char* kind;
+        std::string path;
+        std::string expected;                // the whole document, or
+        std::vector<std::string> in_order;  // blocks that follow one another
+    } cases[] = {
+        {"gzip enhanced metafile", gzip("drawing.emz", read(emf)), emf_text, {}},
+        {"gzip Windows metafile", gzip("drawing.wmz", read(wmf)), wmf_text, {}},
+        {"image", std::string(COMPANIONS_CORPUS) + "/images/png-rgba32.png", image, {}},
+        {"text", write("words.txt", "First line\r\nSecond line\r\n"), {},
+         {"<text value=\"First line\"", "<text value=\"Second line\"", kEnd}},
+        {"rich text", write("words.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Plain \\b bold\\b0  words.\\par Next\\par}"),
+         {}, {"face=\"Arial\"", "<text value=\"Plain \"", "<text value=\"bold\"", "<text value=\" words.\"",
+              "<text value=\"Next\"", kEnd}},
+        {"bundle", write("pages.bgp", "[General]\r\nID=BGP\r\nNbFiles=2\r\n[Files]\r\nFile0=page.emf\r\nFile1=words.txt\r\n"),
+         emf_text, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int result = 0;
+        const std::string text = Take(file_to_xml_, c.path.c_str(), &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(text.rfind(kDeclaration, 0), 0u) << text;
+        if (!c.expected.empty()) EXPECT_EQ(text, c.expected);
+        std::size_t at = 0;
+        for (const std::string& block : c.in_order) {
+            at = text.find(block, at);
+            ASSERT_NE(at, std::string::npos) << block << "\nin\n" << text;
+        }
+    }
+    Gdiplus::GdiplusShutdown(gdiplus);
+    for (const char* name : {"drawing.emz", "drawing.wmz", "words.txt", "words.rtf", "pages.bgp", "page.emf"})
+        DeleteFileA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+// A bundle that claims two billion pages and names one page far down its
+// count: one page, read and converted at once.
+TEST_F(TessikExports, BundleClaimingBillionsOfPagesGivesThePagesItNames) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "\\";
+    std::ifstream emf(std::string(COMPANIONS_CORPUS) + "/emf/libemf2svg-test-065.emf", std::ios::binary);
+    std::ofstream(folder + "tessik-far-page.emf", std::ios::binary) << emf.rdbuf();
+    const std::string path = folder + "tessik-billions.bgp";
+    std::ofstream(path, std::ios::binary) << "[General]\r\nID=BGP\r\nNbFiles=2000000000\r\n[Files]\r\n"
+                                             "File1999999999=tessik-far-page.emf\r\n";
+    MessageBoxWatcher watcher;
+    int result = 0;
+    const std::string text = Take(file_to_xml_, path.c_str(), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(text.ends_with(kEnd)) << text;
+    EXPECT_TRUE(watcher.Seen().empty());
+    std::remove(path.c_str());
+    std::remove((folder + "tessik-far-page.emf").c_str());
+}
+
 TEST_F(TessikExports, TextAndWindowsMetafilesConvertTheirFirstPage) {
     const std::string text_path = (std::filesystem::temp_directory_path() / "tessik-words.txt").string();
     std::ofstream(text_path, std::ios::binary) << "Words on a page\r\n";
@@ -253,6 +345,46 @@ TEST(RecordLogFile, IsWrittenWithCriticalErrorBoxesSuppressed) {
     EXPECT_EQ(received, log);
     EXPECT_EQ(mode_while_writing, static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
     EXPECT_EQ(mode_after, static_cast<UINT>(SEM_NOOPENFILEERRORBOX));
+}
+
+// In this 32-bit build a count of 2^30 + 1 polygons of 4 bytes each wraps
+// around to 4 bytes. The record is refused as a damaged one (no XML, a log
+// line), and nothing past it is read: it ends where an unreadable page begins.
+TEST(PolyPolylineCounts, AWrappingPolygonCountIsADamagedRecord) {
+    static_assert(sizeof(std::size_t) == 4, "the count wraps in the 32-bit build");
+    const struct {
+        std::int32_t type;
+        std::size_t point_size;
+        const char* log;
+    } cases[] = {{7, 8, "R0002: [007] EMR_POLYPOLYLINE\t(s=44)\n"}, {90, 4, "R0002: [090] EMR_POLYPOLYLINE16\t(s=40)\n"}};
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const std::size_t page = system.dwPageSize;
+    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old_protection = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old_protection));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        RecordBytes record(c.type);
+        record.Ints({0, 0, 10, 10}).U32((1u << 30) + 1).U32(1).U32(1).Zeros(c.point_size);
+        const std::vector<std::uint8_t> metafile = Metafile({record.Finish()}, false);
+        std::uint8_t* at = pages + page - metafile.size();
+        std::memcpy(at, metafile.data(), metafile.size());
+        ConversionOptions options;
+        std::string log;
+        options.record_log_file = [&log](std::string_view text) {
+            log.assign(text);
+            return true;
+        };
+        const XmlDocument document = ConvertMetafile({at, metafile.size()}, "wrap.emf", options);
+        const std::string text(document.text ? document.text : "", document.length);
+        std::free(document.text);
+        EXPECT_EQ(document.walk_result, 0);
+        EXPECT_EQ(text.find("<!-- PolyPolygon"), std::string::npos) << text;
+        EXPECT_EQ(log, c.log);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // Where there is no drive d: the log is passed over.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "emf_xml/core/emf_conversion.h"
+#include "support/core/guarded_call.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -131,7 +132,7 @@ bool SavePicture(const std::vector<std::uint8_t>& metafile, const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const char* input = nullptr;
     const char* output = nullptr;
     const char* log = nullptr;
@@ -215,4 +216,14 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "emf2xml: %s has a damaged record; the document stops there\n", input);
     return 4;
+}
+
+// Running out of memory anywhere (a source too large to load, say) is told
+// as such, never ended by the runtime.
+int main(int argc, char** argv) {
+    constexpr int kOutOfMemory = -1, kFailed = -2;
+    const int result = support::GuardedCall(kOutOfMemory, kFailed, [&] { return Run(argc, argv); });
+    if (result >= 0) return result;
+    std::fprintf(stderr, "emf2xml: %s\n", result == kOutOfMemory ? "out of memory" : "the conversion failed");
+    return result == kOutOfMemory ? 5 : 1;
 }

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "emf_xml/core/bundle_file.h"
 #include "emf_xml/core/font_files.h"
 #include "emf_xml/win/quiet_error_mode.h"
+#include "support/core/guarded_call.h"
 #include "support/win/unique_handle.h"
 
 namespace tessik {
@@ -17,23 +19,53 @@ struct PendingFile {
     bool font_resource;  // still to be removed from the process's fonts first
 };
 
-// Pending deletions belong to the process: a later conversion retries them.
-std::mutex g_pending_mutex;
-std::vector<PendingFile>& Pending() {
-    static std::vector<PendingFile> pending;
-    return pending;
-}
-
-void AddPending(std::string path, bool font_resource) {
-    std::lock_guard<std::mutex> lock(g_pending_mutex);
-    for (const PendingFile& file : Pending())
-        if (lstrcmpiA(file.path.c_str(), path.c_str()) == 0) return;
-    Pending().push_back({std::move(path), font_resource});
-}
-
 bool DeleteQuietly(const std::string& path, bool clear_read_only) {
     if (clear_read_only) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Pending deletions belong to the process: a later conversion retries them,
+// and what is still there when the library is unloaded (or the process ends)
+// gets a last try then. A file that even then cannot be deleted is handed to
+// the system to delete at the next start, so that nothing of ours stays beside
+// the user's fonts for ever.
+struct PendingList {
+    std::vector<PendingFile> files;
+    ~PendingList() {
+        for (PendingFile& file : files) {
+            if (file.font_resource) RemoveFontResourceA(file.path.c_str());
+            if (!DeleteQuietly(file.path, true))
+                MoveFileExA(file.path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        }
+    }
+};
+
+std::mutex g_pending_mutex;
+std::vector<PendingFile>& Pending() {
+    static PendingList pending;
+    return pending.files;
+}
+
+// Room for `count` more pending files, made while memory can still be asked
+// for: recording a file that could not be deleted must not need any.
+void ReservePending(std::size_t count) {
+    std::lock_guard<std::mutex> lock(g_pending_mutex);
+    Pending().reserve(Pending().size() + count);
+}
+
+void AddPending(std::string&& path, bool font_resource) noexcept {
+    std::lock_guard<std::mutex> lock(g_pending_mutex);
+    for (const PendingFile& file : Pending())
+        if (lstrcmpiA(file.path.c_str(), path.c_str()) == 0) return;
+    // Within the reserved room this neither allocates nor throws; past it, a
+    // file that cannot be recorded gets its last try at once.
+    std::vector<PendingFile>& pending = Pending();
+    if (pending.size() < pending.capacity() || support::GuardedRun([&] { pending.reserve(pending.size() + 1); })) {
+        pending.push_back({std::move(path), font_resource});
+        return;
+    }
+    if (font_resource) RemoveFontResourceA(path.c_str());
+    if (!DeleteQuietly(path, true)) MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // The root of a path's drive ("c:\", or "\\server\share\"), for its drive type.
@@ -78,20 +110,20 @@ std::string FontCopyFolder() {
     return folder + "Caldrix\\";
 }
 
-void RetryPendingDeletions(bool clear_read_only) {
-    std::vector<PendingFile> pending;
-    {
-        std::lock_guard<std::mutex> lock(g_pending_mutex);
-        pending.swap(Pending());
-    }
+void RetryPendingDeletions(bool clear_read_only) noexcept {
+    std::lock_guard<std::mutex> lock(g_pending_mutex);
+    std::vector<PendingFile>& pending = Pending();
+    // Done in place, so that the list keeps its reserved room.
     for (PendingFile& file : pending) {
-        if (file.font_resource && !RemoveFontResourceA(file.path.c_str()) &&
-            GetFileAttributesA(file.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            AddPending(std::move(file.path), true);
-            continue;
+        if (file.font_resource) {
+            if (!RemoveFontResourceA(file.path.c_str()) && GetFileAttributesA(file.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                continue;  // still one of the process's fonts
+            file.font_resource = false;
         }
-        if (!DeleteQuietly(file.path, clear_read_only)) AddPending(std::move(file.path), false);
+        if (DeleteQuietly(file.path, clear_read_only)) file.path.clear();
     }
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [](const PendingFile& file) { return file.path.empty(); }),
+                  pending.end());
 }
 
 std::vector<std::string> PendingDeletions() {
@@ -137,6 +169,10 @@ void DocumentFonts::Install(const std::string& document_name, FontPlacement plac
             used = entry.copy;
         }
         entry.resource = FontResourcePath(used);
+        // Room to record the font, and to keep its files pending later, before
+        // it is added: once added, it must not be lost for want of memory.
+        installed_.reserve(installed_.size() + 1);
+        ReservePending(2 * installed_.capacity());
         DeleteFileA(entry.resource.c_str());
         if (CreateScalableFontResourceA(1, entry.resource.c_str(), used.c_str(), nullptr) &&
             AddFontResourceA(entry.resource.c_str()) > 0) {
@@ -149,16 +185,16 @@ void DocumentFonts::Install(const std::string& document_name, FontPlacement plac
     } while (FindNextFileA(search.get(), &found));
 }
 
-void DocumentFonts::Remove() {
+void DocumentFonts::Remove() noexcept {
     for (Installed& entry : installed_) {
         if (!RemoveFontResourceA(entry.resource.c_str())) {
             // Still in use: the resource and its copy wait for a later try.
-            AddPending(entry.resource, true);
-            if (!entry.copy.empty()) AddPending(entry.copy, false);
+            AddPending(std::move(entry.resource), true);
+            if (!entry.copy.empty()) AddPending(std::move(entry.copy), false);
             continue;
         }
-        if (!DeleteQuietly(entry.resource, false)) AddPending(entry.resource, false);
-        if (!entry.copy.empty() && !DeleteQuietly(entry.copy, true)) AddPending(entry.copy, false);
+        if (!DeleteQuietly(entry.resource, false)) AddPending(std::move(entry.resource), false);
+        if (!entry.copy.empty() && !DeleteQuietly(entry.copy, true)) AddPending(std::move(entry.copy), false);
     }
     installed_.clear();
 }

@@ -16,10 +16,17 @@ namespace tessik {
 enum class FontPlacement { kInPlace, kTemporaryCopies };
 FontPlacement PlacementFor(const std::string& document_name);
 
+void RetryPendingDeletions(bool clear_read_only) noexcept;
+
 class DocumentFonts {
 public:
     DocumentFonts() = default;
-    ~DocumentFonts() { Remove(); }
+    // What cannot be removed now is tried again at once, then when the library
+    // is unloaded or the process ends.
+    ~DocumentFonts() {
+        Remove();
+        RetryPendingDeletions(true);
+    }
     DocumentFonts(const DocumentFonts&) = delete;
     DocumentFonts& operator=(const DocumentFonts&) = delete;
 
@@ -28,7 +35,7 @@ public:
     void Install(const std::string& document_name) { Install(document_name, PlacementFor(document_name)); }
     void Install(const std::string& document_name, FontPlacement placement);
     // Removes the installed fonts and deletes their resource files and copies.
-    void Remove();
+    void Remove() noexcept;
 
     std::size_t installed() const { return installed_.size(); }
 
@@ -45,7 +52,7 @@ std::string FontCopyFolder();
 
 // Tries the pending deletions again (clearing read-only attributes first when
 // asked); what still fails stays pending.
-void RetryPendingDeletions(bool clear_read_only);
+void RetryPendingDeletions(bool clear_read_only) noexcept;
 // The files still pending, for tests and diagnostics.
 std::vector<std::string> PendingDeletions();
 

@@ -1,6 +1,7 @@
 #include "emf_xml/win/metafile_document.h"
 
 #include <algorithm>
+#include <new>
 
 #include "emf_xml/core/bundle_file.h"
 #include "emf_xml/core/gzip_source.h"
@@ -79,7 +80,7 @@ MetafileDocument::MetafileDocument(SourceMessages& messages)
     : messages_(messages), fonts_(std::make_unique<DocumentFonts>()) {}
 
 MetafileDocument::~MetafileDocument() {
-    Clear();
+    Clear();  // never throws: removing fonts needs no memory
     RetryPendingDeletions(true);
 }
 
@@ -230,7 +231,9 @@ std::optional<std::vector<std::uint8_t>> MetafileDocument::Load(MetafilePage& pa
         case kSourceGzipEnhancedMetafile:
         case kSourceGzipWindowsMetafile: {
             std::vector<std::uint8_t> content;
-            if (ReadGzipFile(page.path, content) != GzipStatus::kComplete) break;
+            const GzipStatus status = ReadGzipFile(page.path, content);
+            if (status == GzipStatus::kOutOfMemory) throw std::bad_alloc();
+            if (status != GzipStatus::kComplete) break;
             if ((page.kind & kSourceKindMask) == kSourceGzipEnhancedMetafile)
                 metafile = std::move(content);
             else

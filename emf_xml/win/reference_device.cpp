@@ -19,4 +19,9 @@ ReferenceDevice::ReferenceDevice() : printer_(DefaultPrinterDc()) {
     if (!printer_) screen_ = std::make_unique<support::window_dc>(nullptr);
 }
 
+SIZE ReferenceDevice::PagePixels() const {
+    if (printer_) return {GetDeviceCaps(printer_.get(), PHYSICALWIDTH), GetDeviceCaps(printer_.get(), PHYSICALHEIGHT)};
+    return {MulDiv(794, GetDeviceCaps(get(), LOGPIXELSX), 96), MulDiv(1123, GetDeviceCaps(get(), LOGPIXELSY), 96)};
+}
+
 }  // namespace tessik

@@ -22,6 +22,9 @@ public:
     ReferenceDevice& operator=(const ReferenceDevice&) = delete;
     HDC get() const { return printer_ ? printer_.get() : screen_->get(); }
     bool is_printer() const { return static_cast<bool>(printer_); }
+    // The page in the device's pixels: the printer's physical page, or A4
+    // (794 x 1123 pixels at 96 dots per inch) at the screen's resolution.
+    SIZE PagePixels() const;
 
 private:
     support::unique_hdc printer_;

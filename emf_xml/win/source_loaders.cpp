@@ -3,10 +3,12 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "emf_xml/core/emf_format.h"
+#include "emf_xml/core/jpeg_reduction.h"
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/quiet_error_mode.h"
 #include "emf_xml/win/reference_device.h"
@@ -24,9 +26,6 @@ void DeleteGraphics(Gdiplus::GpGraphics* graphics) { gp::GdipDeleteGraphics(grap
 using unique_gp_image = support::unique_handle<Gdiplus::GpImage*, DisposeImage>;
 using unique_gp_graphics = support::unique_handle<Gdiplus::GpGraphics*, DeleteGraphics>;
 
-// Images larger than this are refused before their pixels are asked for: a few
-// header bytes can claim gigabytes.
-constexpr std::uint64_t kLargestImagePixels = std::uint64_t{1} << 25;
 constexpr std::size_t kLongestImagePath = 260;
 
 // True when the metafile draws a bitmap (the record GDI+ or GDI made for the image).
@@ -65,30 +64,40 @@ std::optional<std::vector<std::uint8_t>> RecordWithGdiplus(Gdiplus::GpImage* ima
     return EnhancedMetafileBytes(taken.get());
 }
 
-// The decoded pixels drawn with GDI (StretchDIBits at the image's size): what
-// the recording gives where GDI+ cannot record into an EMF-only metafile.
-std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, HDC reference, UINT width,
-                                                       UINT height) {
+// The image's pixels at the given size, laid over white (StretchDIBits copies
+// colours and drops alpha: transparent parts show as on a page). Gives none
+// when GDI+ cannot give them; std::bad_alloc when it runs out of memory.
+std::optional<std::vector<std::uint8_t>> PixelsOf(Gdiplus::GpBitmap* bitmap, UINT width, UINT height) {
     Gdiplus::Rect whole(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     Gdiplus::BitmapData data{};
-    auto* bitmap = static_cast<Gdiplus::GpBitmap*>(image);
-    if (gp::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok)
-        return std::nullopt;
+    const Gdiplus::Status locked =
+        gp::GdipBitmapLockBits(bitmap, &whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data);
+    if (locked == Gdiplus::OutOfMemory) throw std::bad_alloc();
+    if (locked != Gdiplus::Ok) return std::nullopt;
+    struct Unlock {
+        Gdiplus::GpBitmap* bitmap;
+        Gdiplus::BitmapData* data;
+        ~Unlock() { gp::GdipBitmapUnlockBits(bitmap, data); }
+    } unlock{bitmap, &data};
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     for (UINT row = 0; row < height; ++row)
         std::memcpy(pixels.data() + static_cast<std::size_t>(row) * width * 4,
                     static_cast<const std::uint8_t*>(data.Scan0) + static_cast<std::ptrdiff_t>(row) * data.Stride,
                     static_cast<std::size_t>(width) * 4);
-    gp::GdipBitmapUnlockBits(bitmap, &data);
-    // StretchDIBits copies colours and drops alpha: transparent parts are laid
-    // over white, as the image shows on a page.
     for (std::size_t at = 0; at < pixels.size(); at += 4) {
         const unsigned alpha = pixels[at + 3];
         for (std::size_t c = 0; c < 3; ++c)
             pixels[at + c] = static_cast<std::uint8_t>((pixels[at + c] * alpha + 255 * (255 - alpha) + 127) / 255);
         pixels[at + 3] = 0;
     }
-    BITMAPINFO info = support::top_down_32bit_info(static_cast<LONG>(width), static_cast<LONG>(height));  // as GDI+ gave them
+    return pixels;
+}
+
+// Top-down 32-bit pixels drawn with GDI (StretchDIBits at their size) into a
+// metafile of the reference device.
+std::optional<std::vector<std::uint8_t>> RecordPixels(HDC reference, const std::vector<std::uint8_t>& pixels,
+                                                      UINT width, UINT height) {
+    BITMAPINFO info = support::top_down_32bit_info(static_cast<LONG>(width), static_cast<LONG>(height));
     HDC dc = CreateEnhMetaFileA(reference, nullptr, nullptr, nullptr);
     if (!dc) return std::nullopt;
     const int drawn = StretchDIBits(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), 0, 0,
@@ -97,6 +106,45 @@ std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, 
     support::unique_henhmetafile metafile(CloseEnhMetaFile(dc));
     if (drawn == 0 || !metafile) return std::nullopt;
     return EnhancedMetafileBytes(metafile.get());
+}
+
+// What the recording gives where GDI+ cannot record into an EMF-only metafile.
+std::optional<std::vector<std::uint8_t>> RecordWithGdi(Gdiplus::GpImage* image, HDC reference, UINT width,
+                                                       UINT height) {
+    const auto pixels = PixelsOf(static_cast<Gdiplus::GpBitmap*>(image), width, height);
+    return pixels ? RecordPixels(reference, *pixels, width, height) : std::nullopt;
+}
+
+// An image larger than the page, drawn by GDI+ into a bitmap of the page's
+// size (its proportions kept) and recorded at that size.
+std::optional<std::vector<std::uint8_t>> RecordReduced(Gdiplus::GpImage* image, HDC reference, ImageSize fitted) {
+    const INT width = static_cast<INT>(fitted.width), height = static_cast<INT>(fitted.height);
+    Gdiplus::GpBitmap* raw = nullptr;
+    const Gdiplus::Status made = gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw);
+    if (made == Gdiplus::OutOfMemory) throw std::bad_alloc();
+    if (made != Gdiplus::Ok) return std::nullopt;
+    unique_gp_image reduced(raw);
+    {
+        Gdiplus::GpGraphics* graphics_raw = nullptr;
+        if (gp::GdipGetImageGraphicsContext(reduced.get(), &graphics_raw) != Gdiplus::Ok) return std::nullopt;
+        unique_gp_graphics graphics(graphics_raw);
+        gp::GdipSetInterpolationMode(graphics.get(), Gdiplus::InterpolationModeHighQualityBilinear);
+        gp::GdipSetPixelOffsetMode(graphics.get(), Gdiplus::PixelOffsetModeHalf);
+        const Gdiplus::Status drawn = gp::GdipDrawImageRectI(graphics.get(), image, 0, 0, width, height);
+        if (drawn == Gdiplus::OutOfMemory) throw std::bad_alloc();
+        if (drawn != Gdiplus::Ok) return std::nullopt;
+    }
+    return RecordWithGdi(reduced.get(), reference, fitted.width, fitted.height);
+}
+
+// The first bytes of a file, to tell a JPEG file by.
+bool FileLooksLikeJpeg(const std::string& path) {
+    QuietErrorMode quiet;
+    support::unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::uint8_t head[3] = {};
+    DWORD got = 0;
+    return file && ReadFile(file.get(), head, sizeof head, &got, nullptr) && LooksLikeJpeg(head, got);
 }
 
 }  // namespace
@@ -116,12 +164,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, 
     if (!file) return std::nullopt;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || static_cast<std::uint64_t>(size.QuadPart) > limit) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;  // no room for it in this process
-    }
+    // No room for it in this process is running out of memory, not a damaged file.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
@@ -152,15 +196,33 @@ std::optional<std::vector<std::uint8_t>> ConvertWindowsMetafile(std::span<const 
 std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
     const std::wstring wide = support::ansi_to_wide(path);
     if (wide.empty() || wide.size() >= kLongestImagePath) return std::nullopt;
+    ReferenceDevice reference;
+    const SIZE page_pixels = reference.PagePixels();
+    const ImageSize page{static_cast<std::uint32_t>(std::max<LONG>(page_pixels.cx, 1)),
+                         static_cast<std::uint32_t>(std::max<LONG>(page_pixels.cy, 1))};
+    // A photograph larger than the page is decoded at the page's size, never whole.
+    if (FileLooksLikeJpeg(path)) {
+        ReducedImage reduced;
+        switch (ReadJpegReduced(path, page, reduced)) {
+            case JpegReduction::kReduced:
+                return RecordPixels(reference.get(), reduced.pixels, reduced.size.width, reduced.size.height);
+            case JpegReduction::kDamaged: return std::nullopt;
+            case JpegReduction::kFitsThePage:
+            case JpegReduction::kNotJpeg: break;  // as any other image
+        }
+    }
     Gdiplus::GpImage* raw = nullptr;
-    if (gp::GdipLoadImageFromFile(wide.c_str(), &raw) != Gdiplus::Ok) return std::nullopt;
+    const Gdiplus::Status loaded = gp::GdipLoadImageFromFile(wide.c_str(), &raw);
+    if (loaded == Gdiplus::OutOfMemory) throw std::bad_alloc();
+    if (loaded != Gdiplus::Ok) return std::nullopt;
     unique_gp_image image(raw);
     UINT width = 0, height = 0;
     if (gp::GdipGetImageWidth(image.get(), &width) != Gdiplus::Ok ||
-        gp::GdipGetImageHeight(image.get(), &height) != Gdiplus::Ok || width == 0 || height == 0 ||
-        static_cast<std::uint64_t>(width) * height > kLargestImagePixels)
+        gp::GdipGetImageHeight(image.get(), &height) != Gdiplus::Ok || width == 0 || height == 0)
         return std::nullopt;
-    ReferenceDevice reference;
+    // Other formats larger than the page are decoded by GDI+ and then reduced.
+    const ImageSize fitted = FitWithin({width, height}, page);
+    if (fitted.width != width || fitted.height != height) return RecordReduced(image.get(), reference.get(), fitted);
     std::optional<std::vector<std::uint8_t>> recorded = RecordWithGdiplus(image.get(), reference.get(), width, height);
     if (recorded && DrawsBitmap(*recorded)) return recorded;
     return RecordWithGdi(image.get(), reference.get(), width, height);

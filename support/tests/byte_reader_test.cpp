@@ -39,6 +39,11 @@ TEST(ByteReader, RejectsWrappingRangesAndHugeArrays) {
     EXPECT_TRUE(r.contains(16, 0));
     EXPECT_TRUE(r.array(std::numeric_limits<std::size_t>::max() / 2, 4).empty());
     EXPECT_FALSE(r.ok());
+    // A count whose byte total wraps around to a small number (4 here).
+    ByteReader wrap(bytes, sizeof bytes);
+    EXPECT_TRUE(wrap.array(std::numeric_limits<std::size_t>::max() / 4 + 1, 4).empty());
+    EXPECT_FALSE(wrap.ok());
+    EXPECT_EQ(wrap.offset(), 0u);
     ByteReader s(bytes, sizeof bytes);
     EXPECT_EQ(s.array(4, 4).size(), 16u);
     EXPECT_FALSE(s.sub(10, 7).ok());
