@@ -5,6 +5,13 @@ set(GRID_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 companions_core(zandor_grid_interaction_core
   ${GRID_UI_DIR}/core/grid_controller.cpp
+  ${GRID_UI_DIR}/core/grid_controller_mouse.cpp
+  ${GRID_UI_DIR}/core/grid_controller_keys.cpp
+  ${GRID_UI_DIR}/core/grid_controller_edit.cpp
+  ${GRID_UI_DIR}/core/grid_controller_clipboard.cpp
+  ${GRID_UI_DIR}/core/grid_controller_drop.cpp
+  ${GRID_UI_DIR}/core/grid_controller_sort.cpp
+  ${GRID_UI_DIR}/core/grid_controller_title_tip.cpp
   ${GRID_UI_DIR}/core/grid_sort.cpp
   ${GRID_UI_DIR}/core/grid_clipboard_text.cpp
   ${GRID_UI_DIR}/core/grid_navigation.cpp
