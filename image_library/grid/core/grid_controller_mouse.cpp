@@ -169,7 +169,9 @@ void GridController::OnMouseMove(Point point, KeyState keys) {
     (void)keys;
     if (!left_button_down_) {
         UpdateHoverMode(point);
-        if (mouse_mode_ == MouseMode::kNothing && Options().title_tips) {
+        // Only a pointer that moved shows a tip: the move the system sends after a
+        // key hid the tip (and the tip let the capture go) is no reason to show it again.
+        if (mouse_mode_ == MouseMode::kNothing && Options().title_tips && !(point == last_point_)) {
             const CellId cell = GetCellFromPoint(point);
             Rect cell_rect, tip_rect;
             std::string text;
@@ -291,6 +293,9 @@ void GridController::OnLeftButtonUp(Point point, KeyState keys) {
 
 void GridController::OnLeftButtonDoubleClick(Point point, KeyState keys) {
     (void)keys;
+    // The release of the first click left the border's mode; the pointer has not
+    // moved since, so the second press is judged where it is, as a move would be.
+    if (mouse_mode_ == MouseMode::kNothing) UpdateHoverMode(point);
     const CellId cell = GetCellFromPoint(point);
     if (mouse_mode_ == MouseMode::kOverColumnDivide) {
         const CellId target = ResizeTarget(Axis::kHorizontal, point);
