@@ -31,6 +31,12 @@ companions_native_test(zandor_grid_interaction_tests
     ${GRID_UI_DIR}/tests/grid_test_platform.cpp
   LIBS zandor_grid_interaction_core)
 
+# The core's main paths with each allocation failing in turn (operator new is
+# replaced in this program only).
+companions_native_test(zandor_grid_allocation_sweep_tests
+  SOURCES ${GRID_UI_DIR}/tests/grid_allocation_sweep_test.cpp ${GRID_UI_DIR}/tests/grid_test_platform.cpp
+  LIBS zandor_grid_interaction_core support_allocation_faults)
+
 companions_fuzzer(zandor_grid_clipboard_fuzz SOURCE ${GRID_UI_DIR}/fuzz/clipboard_text_fuzz.cpp
   LIBS zandor_grid_interaction_core CORPUS ${GRID_UI_DIR}/fuzz/clipboard_text)
 

@@ -191,6 +191,7 @@ private:
     std::int32_t NextVisibleRowFrom(std::int32_t row, std::int32_t step) const;
     bool WriteCellText(std::int32_t row, std::int32_t column, const std::string& text);
     bool DropCellAt(Point point, CellId& cell);
+    bool SortRows(CellCompare compare, std::int32_t column, bool ascending, std::intptr_t parameter);
     void SetDropHighlight(CellId cell);
 
     MouseMode mouse_mode_ = MouseMode::kNothing;

@@ -12,6 +12,13 @@ std::string GridController::BuildSelectionText() {
     const CellRange range = GetSelectedRange();
     if (!IsValid(range)) return {};
     SendCacheHint(range);
+    // The owner hears the end of the range on every way out, a failure included.
+    struct EndHint {
+        GridController& grid;
+        ~EndHint() {
+            support::GuardedRun([&] { grid.SendCacheHint(CellRange{}); });
+        }
+    } end_hint{*this};
     const ClipboardSource source{[this](int r) { return GetRowHeight(r) > 0; },
                                  [this](int c) { return GetColumnWidth(c) > 0; },
                                  [this](int r, int c) -> const char* {
@@ -21,14 +28,13 @@ std::string GridController::BuildSelectionText() {
                                      scratch_text_.assign(cell->GetText());
                                      return scratch_text_.c_str();
                                  }};
-    std::string text = BuildClipboardText(range, source);
-    SendCacheHint(CellRange{});
-    return text;
+    return BuildClipboardText(range, source);
 }
 
 bool GridController::Copy() {
     if (!IsValid(GetSelectedRange())) return false;
-    return PutTextOnClipboard(BuildSelectionText());
+    // Out of memory copies nothing and says so.
+    return support::GuardedCall(false, [&] { return PutTextOnClipboard(BuildSelectionText()); });
 }
 
 bool GridController::Cut() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image_library/grid/core/grid_cell.h"
+#include "support/core/guarded_call.h"
 
 namespace zandor::grid {
 
@@ -18,6 +19,12 @@ bool GridController::SortItems(std::int32_t column, bool ascending, std::intptr_
 
 bool GridController::SortItems(CellCompare compare, std::int32_t column, bool ascending, std::intptr_t parameter) {
     if (column < 0 || column >= GetColumnCount() || !compare) return false;
+    // The new order is made in full before any row moves: out of memory leaves
+    // the rows where they were and reports a failed sort.
+    return support::GuardedCall(false, [&] { return SortRows(compare, column, ascending, parameter); });
+}
+
+bool GridController::SortRows(CellCompare compare, std::int32_t column, bool ascending, std::intptr_t parameter) {
     const std::int32_t old_column = GetSortColumn();
     SetSortColumn(column);
     SetSortAscending(ascending);
