@@ -152,9 +152,7 @@ void BlockSelection::AddRange(const CellRange& block) {
             continue;
         }
         Band& band = it->second;
-        Forget(band, it->first);
-        AddColumns(band, block.min_column, block.max_column);
-        Remember(band, it->first);
+        Update(band, it->first, [&] { AddColumns(band, block.min_column, block.max_column); });
         row = std::int64_t(band.last_row) + 1;
         ++it;
     }
@@ -166,9 +164,8 @@ void BlockSelection::RemoveRange(const CellRange& block) {
     SplitAt(block.min_row);
     if (block.max_row < INT_MAX) SplitAt(block.max_row + 1);
     for (auto it = bands_.lower_bound(block.min_row); it != bands_.end() && it->first <= block.max_row; ++it) {
-        Forget(it->second, it->first);
-        RemoveColumns(it->second, block.min_column, block.max_column);
-        Remember(it->second, it->first);
+        Band& band = it->second;
+        Update(band, it->first, [&] { RemoveColumns(band, block.min_column, block.max_column); });
     }
     Coalesce(block.min_row, block.max_row);
 }

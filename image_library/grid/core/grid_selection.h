@@ -72,6 +72,30 @@ private:
     // Takes a band's share out of the counters (before it changes) and back in.
     void Forget(const Band& band, int first_row);
     void Remember(const Band& band, int first_row);
+    // Changes a band's columns, keeping the counters; the bounds' sets are
+    // touched only when the band's first or last column moved.
+    template <typename Change>
+    void Update(Band& band, int first_row, Change change) {
+        const std::uint64_t rows = std::uint64_t(band.last_row - first_row + 1);
+        const std::uint64_t width = band.width;
+        const std::size_t blocks = band.columns.size();
+        const bool had = !band.columns.empty();
+        const int first = had ? band.columns.begin()->first : 0, last = had ? band.columns.rbegin()->second : 0;
+        change();
+        cell_count_ = cell_count_ - width * rows + band.width * rows;
+        block_count_ = block_count_ - blocks + band.columns.size();
+        const bool has = !band.columns.empty();
+        const int new_first = has ? band.columns.begin()->first : 0, new_last = has ? band.columns.rbegin()->second : 0;
+        if (had == has && first == new_first && last == new_last) return;
+        if (had) {
+            first_columns_.erase(first_columns_.find(first));
+            last_columns_.erase(last_columns_.find(last));
+        }
+        if (has) {
+            first_columns_.insert(new_first);
+            last_columns_.insert(new_last);
+        }
+    }
     static void AddColumns(Band& band, int first, int last);
     static void RemoveColumns(Band& band, int first, int last);
     // Merges the bands of [first_row, last_row] with equal neighbours and drops empty ones.
