@@ -3,9 +3,13 @@
 // caller hears of the failure; the window side's paste and printing of a page
 // swept over failing allocations (every k-th point, Wine being slow).
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +180,42 @@ TEST_F(OnScreen, PasteAndPrintingAPageSweptOverFailingAllocations) {
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi_before) << "no GDI object left behind";
     std::printf("[ swept    ] window paste: %ld points, print a page: %ld points (every %ld-th)\n", paste_points,
                 print_points, kStep);
+}
+
+TEST_F(OnScreen, AHugeClipboardCostsWhatTheGridHasRoomFor) {
+    // Lines of a spreadsheet far beyond the grid's 20 rows (COMPANIONS_GRID_CLIPBOARD_MB for a bigger one).
+    const char* asked = std::getenv("COMPANIONS_GRID_CLIPBOARD_MB");
+    const std::size_t megabytes = asked ? std::strtoul(asked, nullptr, 10) : 64;
+    const std::size_t size = megabytes << 20;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size + 1);
+    ASSERT_NE(block, nullptr);
+    char* bytes = static_cast<char*>(GlobalLock(block));
+    const char line[] = "a,b,c,d,e,f,g,h\r\n";
+    for (std::size_t at = 0; at < size; at += sizeof line - 1)
+        std::memcpy(bytes + at, line, std::min(sizeof line - 1, size - at));
+    bytes[size] = 0;
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+    CloseClipboard();
+
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    grid->SetFocusCell({1, 1});
+    ASSERT_TRUE(grid->Paste());
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    EXPECT_EQ(grid->GetItemText(19, 4), "d");
+    EXPECT_EQ(grid->GetItemText(1, 1), "a");
+    const double grew = (double(after.PagefileUsage) - double(before.PagefileUsage)) / (1 << 20);
+    const double peak = (double(after.PeakPagefileUsage) - double(before.PagefileUsage)) / (1 << 20);
+    std::printf("[ memory   ] %zu MB clipboard pasted: %.1f MB kept, peak %.1f MB above the start\n", megabytes, grew,
+                peak);
+    EXPECT_LT(grew, 8.0);
+    OpenClipboard(owner);
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 }  // namespace
