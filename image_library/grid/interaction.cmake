@@ -5,6 +5,13 @@ set(GRID_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 companions_core(zandor_grid_interaction_core
   ${GRID_UI_DIR}/core/grid_controller.cpp
+  ${GRID_UI_DIR}/core/grid_controller_mouse.cpp
+  ${GRID_UI_DIR}/core/grid_controller_keys.cpp
+  ${GRID_UI_DIR}/core/grid_controller_edit.cpp
+  ${GRID_UI_DIR}/core/grid_controller_clipboard.cpp
+  ${GRID_UI_DIR}/core/grid_controller_drop.cpp
+  ${GRID_UI_DIR}/core/grid_controller_sort.cpp
+  ${GRID_UI_DIR}/core/grid_controller_title_tip.cpp
   ${GRID_UI_DIR}/core/grid_sort.cpp
   ${GRID_UI_DIR}/core/grid_clipboard_text.cpp
   ${GRID_UI_DIR}/core/grid_navigation.cpp
@@ -23,6 +30,12 @@ companions_native_test(zandor_grid_interaction_tests
     ${GRID_UI_DIR}/tests/grid_controller_test.cpp
     ${GRID_UI_DIR}/tests/grid_test_platform.cpp
   LIBS zandor_grid_interaction_core)
+
+# The core's main paths with each allocation failing in turn (operator new is
+# replaced in this program only).
+companions_native_test(zandor_grid_allocation_sweep_tests
+  SOURCES ${GRID_UI_DIR}/tests/grid_allocation_sweep_test.cpp ${GRID_UI_DIR}/tests/grid_test_platform.cpp
+  LIBS zandor_grid_interaction_core support_allocation_faults)
 
 companions_fuzzer(zandor_grid_clipboard_fuzz SOURCE ${GRID_UI_DIR}/fuzz/clipboard_text_fuzz.cpp
   LIBS zandor_grid_interaction_core CORPUS ${GRID_UI_DIR}/fuzz/clipboard_text)

@@ -1,5 +1,6 @@
 // The interaction cores on fixed inputs: sorting 100,000 rows, copying and
-// pasting 100,000 cells, selecting everything of 1,000,000 x 10.
+// pasting 100,000 cells, selecting everything of 1,000,000 x 10, and 50,000
+// scattered cells selected one by one, copied and deleted.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -82,7 +83,7 @@ void BM_SelectAllMillionByTen(benchmark::State& state) {
         BlockSelection map;
         map.AddRange(CellRange{0, 0, 999'999, 9});
         benchmark::DoNotOptimize(map.Contains(123'456, 7));
-        blocks = map.Blocks().capacity();
+        blocks = map.BlockCount();
     }
     state.counters["bytes_held"] = double(sizeof(BlockSelection) + blocks * sizeof(CellRange));
 }
@@ -168,7 +169,7 @@ void BM_GridSelectAllMillionByTenVirtual(benchmark::State& state) {
     }
     grid.SelectAll();
     state.counters["selection_bytes"] =
-        double(sizeof(grid.Selection()) + grid.Selection().Blocks().capacity() * sizeof(CellRange));
+        double(sizeof(grid.Selection()) + grid.Selection().BlockCount() * sizeof(CellRange));
     state.counters["cells"] = double(grid.GetSelectedCount());
 }
 
@@ -184,8 +185,56 @@ void BM_GridSelectAll100kByTenStored(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 
+// A checkerboard of a stored 10,000 x 10 grid: 50,000 cells, no two side by
+// side, so that no blocks merge. Each phase is timed on its own.
+constexpr int kScatteredRows = 10'000;
+void SelectScattered(BenchGrid& grid) {
+    for (int r = 1; r <= kScatteredRows; ++r)
+        for (int c = r % 2; c < 10; c += 2) grid.SelectCell({r, c}, true);
+}
+
+void BM_GridSelect50kScatteredCellsOneByOne(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, kScatteredRows, 10, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.ClearSelection();
+        state.ResumeTiming();
+        SelectScattered(grid);
+    }
+    state.counters["cells"] = double(grid.GetSelectedCount());
+    state.counters["blocks"] = double(grid.Selection().BlockCount());
+}
+
+void BM_GridCopy50kScatteredCells(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, kScatteredRows, 10, false);
+    SelectScattered(grid);
+    for (auto _ : state) benchmark::DoNotOptimize(grid.Copy());
+    state.counters["bytes"] = double(grid.clipboard.size());
+}
+
+void BM_GridDelete50kScatteredCells(benchmark::State& state) {
+    zandor::grid::testing::FakePlatform platform;
+    BenchGrid grid;
+    FillGrid(grid, kScatteredRows, 10, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 1; r <= kScatteredRows; ++r)
+            for (int c = r % 2; c < 10; c += 2) grid.SetItemText(r, c, "text");
+        SelectScattered(grid);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grid.ClearSelectedText());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_GridSelect50kScatteredCellsOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridCopy50kScatteredCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDelete50kScatteredCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridSort100kRowsRandomKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridSort100kRowsEqualKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridCopy100kCells)->Unit(benchmark::kMillisecond);

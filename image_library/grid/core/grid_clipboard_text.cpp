@@ -39,12 +39,16 @@ std::string Trimmed(std::string_view field) {
 }  // namespace
 
 ClipboardLines ParseClipboardText(const char* data, std::size_t size) {
+    return ParseClipboardText(data, size, ClipboardLimits{});
+}
+
+ClipboardLines ParseClipboardText(const char* data, std::size_t size, const ClipboardLimits& limits) {
     ClipboardLines lines;
     if (!data) return lines;
     const void* zero = size ? std::memchr(data, 0, size) : nullptr;
     const std::string_view text(data, zero ? static_cast<const char*>(zero) - data : size);
     std::size_t line_start = 0;
-    for (;;) {
+    while (lines.size() < limits.lines) {
         const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
         const bool last = line_end == text.size();
         // An empty piece after the final line break is where the text stops, not a row of its own.
@@ -52,7 +56,7 @@ ClipboardLines ParseClipboardText(const char* data, std::size_t size) {
         const std::string_view line = text.substr(line_start, line_end - line_start);
         std::vector<std::string> fields;
         std::size_t field_start = 0;
-        for (;;) {
+        while (fields.size() < limits.fields) {
             const std::size_t cut = line.find_first_of("\t,", field_start);
             fields.push_back(Trimmed(line.substr(field_start, cut == std::string_view::npos ? line.npos : cut - field_start)));
             if (cut == std::string_view::npos) break;

@@ -32,6 +32,15 @@ using ClipboardLines = std::vector<std::vector<std::string>>;
 // a final line break is no line at all: copied spreadsheet rows end that way.
 ClipboardLines ParseClipboardText(const char* data, std::size_t size);
 
+// How much of a text a paste can use: the lines and fields the grid has room
+// for from the target cell. The rest of a huge text is passed over without
+// being copied, so memory follows the grid, not the text.
+struct ClipboardLimits {
+    std::size_t lines = static_cast<std::size_t>(-1);
+    std::size_t fields = static_cast<std::size_t>(-1);
+};
+ClipboardLines ParseClipboardText(const char* data, std::size_t size, const ClipboardLimits& limits);
+
 struct PasteTarget {
     int rows = 0;
     int columns = 0;

@@ -5,9 +5,18 @@
 // is a virtual hook with a do-nothing default, which the Win32 side overrides.
 // Input arrives already decoded: client points, virtual-key codes and the
 // shift and control state at the time of the message.
+//
+// The operations a program deriving from the grid may take over are virtual
+// too (fixed-row and fixed-column clicks, starting, validating and ending an
+// edit, cut, copy, paste, select all, clearing the selected text); the message
+// handling always calls them through the object.
+//
+// The code is split by concern: grid_controller.cpp (what they share),
+// _mouse, _keys, _edit, _clipboard, _drop, _sort and _title_tip.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,14 +96,18 @@ public:
     // --- editing ---
     // Starts editing a cell; `first_key` is 1 for the mouse and F2, a virtual key
     // passed on by navigation when `from_navigation`, otherwise a typed character.
-    bool EditCell(std::int32_t row, std::int32_t column, Point point, std::uint32_t first_key,
-                  bool from_navigation = false);
+    virtual bool EditCell(std::int32_t row, std::int32_t column, Point point, std::uint32_t first_key,
+                          bool from_navigation = false);
     // The editor's end-of-edit notification: the text it holds and the key that ended it.
     void OnEndInPlaceEdit(std::int32_t row, std::int32_t column, std::string_view text, std::uint32_t last_key,
                           KeyState keys = {});
+    // Editing of a cell ended with `text` in the editor: a changed text is
+    // validated and offered to the owner (-106), kept or put back, and the
+    // cell is told that editing ended.
+    virtual void OnEndEditCell(std::int32_t row, std::int32_t column, std::string_view text);
     // Ends the open edit, if any.
-    void EndEditing();
-    bool ValidateEdit(std::int32_t row, std::int32_t column, std::string_view text);
+    virtual void EndEditing();
+    virtual bool ValidateEdit(std::int32_t row, std::int32_t column, std::string_view text);
     // Whether the first key of the edit being opened came from navigation (for the editor).
     bool FirstKeyFromNavigation() const { return first_key_from_navigation_; }
 
@@ -105,12 +118,12 @@ public:
     static int CompareTexts(const CGridCellBase* a, const CGridCellBase* b, std::intptr_t parameter);
 
     // --- clipboard and selection commands ---
-    bool Copy();
-    bool Cut();
-    bool Paste();
-    void SelectAll();
+    virtual bool Copy();
+    virtual bool Cut();
+    virtual bool Paste();
+    virtual void SelectAll();
     // Clears the text of every selected cell that is not read-only; false in virtual mode.
-    bool ClearSelectedText();
+    virtual bool ClearSelectedText();
     bool IsCommandEnabled(std::uint32_t command_id);
     // Handles one of the edit commands; false for another command.
     bool OnCommand(std::uint32_t command_id);
@@ -142,8 +155,10 @@ protected:
     virtual void ClipCursor(const Rect* rect) { (void)rect; }
     virtual void PostCommandToOwner() {}
     virtual bool PutTextOnClipboard(const std::string& text) { (void)text; return false; }
-    // The clipboard's plain text, read within its memory block.
-    virtual bool ReadClipboardText(std::string& text) { (void)text; return false; }
+    // Hands the clipboard's plain text to `read` where it lies (within its
+    // memory block, not copied); false when there is none or `read` failed.
+    using TextBlockReader = std::function<bool(const char* data, std::size_t size)>;
+    virtual bool ReadClipboardText(const TextBlockReader& read) { (void)read; return false; }
     virtual bool ClipboardHasText() { return false; }
     // Runs an OLE drag of the text; returns what the drop did.
     virtual DropEffect RunDragDrop(const std::string& text) { (void)text; return DropEffect::kNone; }
@@ -156,12 +171,16 @@ protected:
 
     void BeforeScroll() override;
 
+    // A press in a fixed row (column): sorting by the header, selecting columns (rows).
+    virtual void OnFixedRowClick(CellId cell);
+    virtual void OnFixedColumnClick(CellId cell);
+
 private:
     CellId ResizeTarget(Axis axis, Point point) const;
     bool OverDivide(Axis axis, Point point) const;
     void UpdateHoverMode(Point point);
-    void OnFixedRowClick(CellId cell);
-    void OnFixedColumnClick(CellId cell);
+    // The -106 of a virtual grid: the owner keeps the cells, so the record carries the text.
+    std::intptr_t SendVirtualEndEdit(std::int32_t row, std::int32_t column, std::string_view text);
     void SelectTo(CellId cell);
     void SelectBlock(const CellRange& range);
     bool CellEditable(std::int32_t row, std::int32_t column);
@@ -172,6 +191,7 @@ private:
     std::int32_t NextVisibleRowFrom(std::int32_t row, std::int32_t step) const;
     bool WriteCellText(std::int32_t row, std::int32_t column, const std::string& text);
     bool DropCellAt(Point point, CellId& cell);
+    bool SortRows(CellCompare compare, std::int32_t column, bool ascending, std::intptr_t parameter);
     void SetDropHighlight(CellId cell);
 
     MouseMode mouse_mode_ = MouseMode::kNothing;

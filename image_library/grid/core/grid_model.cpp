@@ -266,7 +266,8 @@ bool GridModel::SetFixedCount(bool rows, std::int32_t fixed) {
     const std::int32_t count = rows ? row_count_ : column_count_;
     if (fixed > count && !(rows ? SetRowCount(fixed) : SetColumnCount(fixed))) return false;
     const std::int32_t focus_index = rows ? focus_.row : focus_.column;
-    if (focus_index >= 0 && focus_index < fixed) focus_ = {};
+    // The cell that loses the focus loses its focus mark too, or two frames would show.
+    if (focus_index >= 0 && focus_index < fixed) SetFocusCell({});
     if (!virtual_mode_) RefixCells(rows, current, fixed);
     current = fixed;
     OnLayoutChanged();

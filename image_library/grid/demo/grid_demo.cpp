@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct Demo {
     HIMAGELIST images = nullptr;
 };
 Demo demo;
+
+// What the user typed into the virtual grid: the program keeps it, the grid keeps no cells.
+std::map<std::pair<int, int>, std::string> virtual_edits;
 
 // Four 16 x 16 status images drawn here: a green, amber, red and blue disc.
 HIMAGELIST MakeStatusImages() {
@@ -154,7 +158,8 @@ bool FillVirtualCell(DisplayInfoRecord* info, std::intptr_t) {
     case 4: std::snprintf(text, sizeof text, "0x%06X", static_cast<unsigned>(item.row)); break;
     default: std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(item.row) * 2654435761u); break;
     }
-    item.text = text;
+    auto edited = virtual_edits.find({item.row, item.column});
+    item.text = edited != virtual_edits.end() ? edited->second : text;
     if (item.column == 2 && text[0] == '-') item.text_colour = RGB(190, 0, 0);
     if (item.column >= 2 && item.column <= 4)
         item.format = zandor::grid::format::kRight | zandor::grid::format::kVerticalCentre |
@@ -276,6 +281,11 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             char title[96];
             std::snprintf(title, sizeof title, "Zandor grid demo - cell %d, %d", record->row, record->column);
             SetWindowTextA(window, title);
+        }
+        if (header->idFrom == kVirtualGridId && static_cast<int>(header->code) == zandor::grid::notify::kEndLabelEdit) {
+            // A virtual grid's end of an edit carries the new text.
+            const auto* record = reinterpret_cast<const DisplayInfoRecord*>(lparam);
+            virtual_edits[{record->item.row, record->item.column}] = record->item.text;
         }
         return 0;
     }

@@ -61,9 +61,8 @@ public:
         has_clipboard = true;
         return true;
     }
-    bool ReadClipboardText(std::string& text) override {
-        text = clipboard;
-        return has_clipboard;
+    bool ReadClipboardText(const TextBlockReader& read) override {
+        return has_clipboard && read(clipboard.data(), clipboard.size());
     }
     bool ClipboardHasText() override { return has_clipboard; }
     void InvertTrackingLine(Axis, std::int32_t at) override { lines.push_back(at); }

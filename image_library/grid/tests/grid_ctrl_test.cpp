@@ -233,7 +233,12 @@ TEST_F(GridWindowTest, PaintingShowsSelectionFocusFixedCellsSortMarkAndImages) {
     grid.SetItemText(0, 3, "Sorted");
 
     CapturedPixels pixels = Painted(grid);
-    pixels.save_bmp("zandor-grid-painting.bmp");
+    // For looking at: beside the test program, in its build folder, wherever it is run from.
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string picture = program;
+    picture.erase(picture.find_last_of("\\/") + 1);
+    pixels.save_bmp(picture + "zandor-grid-painting.bmp");
     Rect rect;
     const std::uint32_t highlight = Pixel(GetSysColor(COLOR_HIGHLIGHT));
     const std::uint32_t highlight_text = Pixel(GetSysColor(COLOR_HIGHLIGHTTEXT));

@@ -67,13 +67,18 @@ TEST_F(ModelTest, FixedRowsComeAndGoWithTheirStateBitsAndColours) {
     grid_.SetItemBackColour(1, 2, Rgb(1, 2, 3));
     grid_.SetFocusCell({1, 2});
     ASSERT_TRUE(grid_.SetFixedRowCount(2));
-    EXPECT_EQ(grid_.GetItemState(1, 2) & 0x70u, kFixedRowBits);
+    // The whole state: the focus mark goes with the focus (two frames showed otherwise).
+    EXPECT_EQ(grid_.GetItemState(1, 2), kFixedRowBits);
     EXPECT_EQ(static_cast<CGridCell*>(grid_.GetCell(1, 2))->OwnBackColour(), kDefaultColour);
     EXPECT_EQ(grid_.GetFocusCell(), (CellId{-1, -1})) << "a focus row that became fixed";
 
     ASSERT_TRUE(grid_.SetFixedRowCount(0));
     EXPECT_EQ(grid_.GetItemState(1, 2) & 0x70u, 0u);
     EXPECT_EQ(grid_.GetItemState(1, 0) & 0x70u, kFixedColumnBits) << "still in a fixed column";
+    grid_.SetFocusCell({3, 1});
+    ASSERT_TRUE(grid_.SetFixedColumnCount(2));
+    EXPECT_EQ(grid_.GetItemState(3, 1), kFixedColumnBits) << "a focus column that became fixed";
+    EXPECT_EQ(grid_.GetFocusCell(), (CellId{-1, -1}));
 
     // A fixed count above the row count raises the row count.
     ASSERT_TRUE(grid_.SetFixedRowCount(6));

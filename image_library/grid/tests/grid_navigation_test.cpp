@@ -51,3 +51,8 @@ TEST(GridNavigation, AGridOfHiddenRowsOnlyGoesNowhere) {
     EXPECT_TRUE(Navigate(grid, {1, 2}, NavigationKey::kTab).to_dialog);
     EXPECT_EQ(Navigate(grid, {1, 1}, NavigationKey::kControlHome).focus, (CellId{1, 1}));
 }
+
+TEST(GridNavigation, DownFromAFixedRowGoesToTheFirstScrolledRow) {
+    GridExtent grid{5, 5, 1, 1, [](int) { return true; }, [](int) { return true; }};
+    EXPECT_EQ(Navigate(grid, {0, 2}, NavigationKey::kDown).focus, (CellId{1, 2}));
+}

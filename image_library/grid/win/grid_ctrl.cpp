@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "image_library/grid/win/gdi_platform.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 
@@ -166,10 +167,13 @@ LRESULT CALLBACK CGridCtrl::WindowProcedure(HWND window, UINT message, WPARAM wp
     if (!grid) return DefWindowProcA(window, message, wparam, lparam);
     if (message == WM_NCDESTROY) {
         WNDPROC previous = grid->previous_procedure_;
-        grid->Detach();
+        support::GuardedRun([&] { grid->Detach(); });
         return CallWindowProcA(previous, window, message, wparam, lparam);
     }
-    return grid->HandleMessage(message, wparam, lparam);
+    // A failure in the handling (memory included) answers as default
+    // processing would; the host's process goes on.
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return grid->HandleMessage(message, wparam, lparam); });
 }
 
 LRESULT CGridCtrl::DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -93,13 +93,30 @@ public:
     // --- printing (grid_ctrl_print.cpp) ---
     // Prints every page on a printer's device context; false when nothing fits or the printer fails.
     bool Print(HDC printer);
+    // The steps below are what a deriving program takes over to print
+    // differently; Print and PrintPage call them through the object.
     // Lays out the pages for a device page of the given size in pixels and
-    // resolution; the page count, 0 when nothing fits.
-    int BeginPrinting(int page_width, int page_height, int dpi_x, int dpi_y);
-    // Draws page `page` (from 1) of the last layout into `dc`, scaled to `width` x `height` device units.
-    bool PrintPage(HDC dc, int page, int width, int height);
+    // resolution; the page count, 0 when nothing fits (or memory ran out).
+    virtual int BeginPrinting(int page_width, int page_height, int dpi_x, int dpi_y);
+    // Draws page `page` (from 1) of the last layout into `dc`, scaled to
+    // `width` x `height` device units: header, headings, rows, footer. False for
+    // a page out of range or a failure; the grid is as it was either way.
+    virtual bool PrintPage(HDC dc, int page, int width, int height);
     // Frees the printer font.
-    void EndPrinting();
+    virtual void EndPrinting();
+    // One page's parts, in the page's logical units with the printer font selected.
+    virtual void PrintHeader(HDC dc, int page);
+    virtual void PrintFooter(HDC dc, int page);
+    // The fixed rows at the top of the page; returns where the rows below start.
+    virtual int PrintColumnHeadings(HDC dc, int page);
+    virtual void PrintRows(HDC dc, int page, int top);
+
+    // --- drag and drop (grid_ctrl_drag_image.cpp) ---
+    // A picture of the focus cell as it shows on screen, which the drag of the
+    // selection shows under the pointer: an image list of one image that the
+    // caller destroys; null without a visible focus cell. `hotspot` (may be
+    // null) receives the pointer's place in the picture.
+    virtual HIMAGELIST CreateDragImage(POINT* hotspot);
 
 protected:
     // Interaction's share of the dispatch table; true when the message was handled.
@@ -114,7 +131,7 @@ protected:
     void ClipCursor(const Rect* rect) override;
     void PostCommandToOwner() override;
     bool PutTextOnClipboard(const std::string& text) override;
-    bool ReadClipboardText(std::string& text) override;
+    bool ReadClipboardText(const TextBlockReader& read) override;
     bool ClipboardHasText() override;
     DropEffect RunDragDrop(const std::string& text) override;
     void ShowTitleTip(CellId cell, const Rect& cell_rect, const Rect& tip_rect, const std::string& text) override;
@@ -143,6 +160,7 @@ private:
     void Detach();
     void AfterAttach();
     static std::int32_t ReadWheelScrollLines();
+    int LayOutPrinting(int page_width, int page_height, int dpi_x, int dpi_y);
 
     HWND window_ = nullptr;
     WNDPROC previous_procedure_ = nullptr;

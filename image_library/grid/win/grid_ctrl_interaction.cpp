@@ -100,6 +100,8 @@ bool CGridCtrl::HandleInteractionMessage(UINT message, WPARAM wparam, LPARAM lpa
         if (reinterpret_cast<HWND>(lparam) != window_ && !interaction_->releasing_capture) OnCaptureLost();
         return false;
     case WM_KEYDOWN:
+        // The tip goes on a key press, with the capture it holds.
+        HideTitleTip();
         if (OnKeyDown(static_cast<std::uint32_t>(wparam), CurrentKeys())) return true;
         // Tab past the last cell (or before the first) moves on in the dialog.
         if (wparam == VK_TAB) {
@@ -251,11 +253,18 @@ void CGridCtrl::PostCommandToOwner() {
 }
 
 bool CGridCtrl::PutTextOnClipboard(const std::string& text) { return win::PutTextOnClipboard(text); }
-bool CGridCtrl::ReadClipboardText(std::string& text) { return win::ReadClipboardText(text); }
+bool CGridCtrl::ReadClipboardText(const TextBlockReader& read) { return win::UseClipboardText(read); }
 bool CGridCtrl::ClipboardHasText() { return win::ClipboardHasText(); }
 
 DropEffect CGridCtrl::RunDragDrop(const std::string& text) {
-    switch (win::RunTextDrag(text)) {
+    POINT hotspot{};
+    struct OwnedImage {
+        HIMAGELIST list;
+        ~OwnedImage() {
+            if (list) ImageList_Destroy(list);
+        }
+    } image{CreateDragImage(&hotspot)};
+    switch (win::RunTextDrag(text, image.list, hotspot)) {
     case win::DropResult::kCopy: return DropEffect::kCopy;
     case win::DropResult::kMove: return DropEffect::kMove;
     default: return DropEffect::kNone;

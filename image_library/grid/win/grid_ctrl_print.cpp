@@ -6,6 +6,7 @@
 #include "image_library/grid/win/gdi_canvas.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/win/grid_ctrl_interaction.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 
@@ -34,6 +35,11 @@ std::string NearestCaption(HWND window) {
 }  // namespace
 
 int CGridCtrl::BeginPrinting(int page_width, int page_height, int dpi_x, int dpi_y) {
+    // Out of memory lays out no pages.
+    return support::GuardedCall(0, [&] { return LayOutPrinting(page_width, page_height, dpi_x, dpi_y); });
+}
+
+int CGridCtrl::LayOutPrinting(int page_width, int page_height, int dpi_x, int dpi_y) {
     if (!interaction_) interaction_ = std::make_unique<GridInteractionState>(*this);
     EndEditing();
     win::PrintSource source;
@@ -84,16 +90,57 @@ int CGridCtrl::BeginPrinting(int page_width, int page_height, int dpi_x, int dpi
     return interaction_->print_job->PageCount();
 }
 
+namespace {
+
+// A page's parts through the grid's own (overridable) steps.
+class GridPageSteps final : public win::PageSteps {
+public:
+    explicit GridPageSteps(CGridCtrl& grid) : grid_(grid) {}
+    void Header(HDC dc, int page) override { grid_.PrintHeader(dc, page); }
+    int Headings(HDC dc, int page) override { return grid_.PrintColumnHeadings(dc, page); }
+    void Rows(HDC dc, int page, int top) override { grid_.PrintRows(dc, page, top); }
+    void Footer(HDC dc, int page) override { grid_.PrintFooter(dc, page); }
+
+private:
+    CGridCtrl& grid_;
+};
+
+}  // namespace
+
 bool CGridCtrl::PrintPage(HDC dc, int page, int width, int height) {
-    if (!interaction_ || !interaction_->print_job) return false;
-    SendCacheHint({0, 0, GetRowCount() - 1, GetColumnCount() - 1});
-    // No focus cell on paper either (its row and column headings would look pressed).
-    const CellId focus = GetFocusCell();
-    if (IsValid(focus)) SetFocusCell({});
-    const bool printed = interaction_->print_job->PrintPage(dc, page, width, height);
-    if (IsValid(focus)) SetFocusCell(focus);
-    SendCacheHint({});
-    return printed;
+    if (!interaction_ || !interaction_->print_job || !interaction_->print_job->HasPage(page)) return false;
+    return support::GuardedCall(false, [&] {
+        SendCacheHint({0, 0, GetRowCount() - 1, GetColumnCount() - 1});
+        // No focus cell on paper either (its row and column headings would look pressed);
+        // it comes back, and the cache hint ends, on every way out.
+        struct Restore {
+            CGridCtrl& grid;
+            CellId focus;
+            ~Restore() {
+                if (grid.IsValid(focus)) grid.SetFocusCell(focus);
+                support::GuardedRun([&] { grid.SendCacheHint({}); });
+            }
+        } restore{*this, GetFocusCell()};
+        if (IsValid(restore.focus)) SetFocusCell({});
+        GridPageSteps steps(*this);
+        return interaction_->print_job->PrintPage(dc, page, width, height, &steps);
+    });
+}
+
+void CGridCtrl::PrintHeader(HDC dc, int) {
+    if (interaction_ && interaction_->print_job) interaction_->print_job->PrintHeader(dc);
+}
+
+void CGridCtrl::PrintFooter(HDC dc, int page) {
+    if (interaction_ && interaction_->print_job) interaction_->print_job->PrintFooter(dc, page);
+}
+
+int CGridCtrl::PrintColumnHeadings(HDC dc, int page) {
+    return interaction_ && interaction_->print_job ? interaction_->print_job->PrintColumnHeadings(dc, page) : 0;
+}
+
+void CGridCtrl::PrintRows(HDC dc, int page, int top) {
+    if (interaction_ && interaction_->print_job) interaction_->print_job->PrintRows(dc, page, top);
 }
 
 void CGridCtrl::EndPrinting() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/win/guarded_entry.h"
 #include "support/win/unique_handle.h"
 
 namespace zandor::grid::win {
@@ -92,15 +93,24 @@ private:
 
 class TextDropSource final : public UnknownOf<IDropSource> {
 public:
+    explicit TextDropSource(bool moves_image) : moves_image_(moves_image) {}
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD key_state) override {
         if (escape) return DRAGDROP_S_CANCEL;
         if (!(key_state & (MK_LBUTTON | MK_RBUTTON))) return DRAGDROP_S_DROP;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override {
+        // The picture of the dragged cell follows the pointer.
+        if (moves_image_) {
+            POINT at;
+            if (GetCursorPos(&at)) ImageList_DragMove(at.x, at.y);
+        }
+        return DRAGDROP_S_USEDEFAULTCURSORS;
+    }
 
 private:
     ~TextDropSource() override = default;
+    bool moves_image_;
 };
 
 class GridDropTarget final : public UnknownOf<IDropTarget> {
@@ -109,32 +119,55 @@ public:
 
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD key_state, POINTL at, DWORD* effect) override {
-        FORMATETC format = TextFormat();
-        has_text_ = data && data->QueryGetData(&format) == S_OK;
-        *effect = Allowed(*effect, handler_->OnDragEnter(Client(at), key_state, has_text_));
-        return S_OK;
+        if (!effect) return E_INVALIDARG;
+        const DWORD offered = *effect;
+        *effect = DROPEFFECT_NONE;
+        return support::GuardedComMethod([&] {
+            FORMATETC format = TextFormat();
+            has_text_ = data && data->QueryGetData(&format) == S_OK;
+            *effect = Allowed(offered, handler_->OnDragEnter(Client(at), key_state, has_text_));
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE DragOver(DWORD key_state, POINTL at, DWORD* effect) override {
-        *effect = Allowed(*effect, handler_->OnDragOver(Client(at), key_state, has_text_));
-        return S_OK;
+        if (!effect) return E_INVALIDARG;
+        const DWORD offered = *effect;
+        *effect = DROPEFFECT_NONE;
+        return support::GuardedComMethod([&] {
+            *effect = Allowed(offered, handler_->OnDragOver(Client(at), key_state, has_text_));
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE DragLeave() override {
-        handler_->OnDragLeave();
-        return S_OK;
+        return support::GuardedComMethod([&] {
+            handler_->OnDragLeave();
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD key_state, POINTL at, DWORD* effect) override {
-        const DWORD wanted = Allowed(*effect, handler_->OnDragOver(Client(at), key_state, has_text_));
-        handler_->OnDragLeave();
+        if (!effect) return E_INVALIDARG;
+        const DWORD offered = *effect;
+        // A drop that fails (memory included) did nothing: the source must not delete its text.
         *effect = DROPEFFECT_NONE;
-        if (wanted == DROPEFFECT_NONE || !data) return S_OK;
-        FORMATETC format = TextFormat();
-        STGMEDIUM medium{};
-        if (data->GetData(&format, &medium) != S_OK) return S_OK;
-        std::string text;
-        const bool read = medium.tymed == TYMED_HGLOBAL && ReadTextBlock(medium.hGlobal, text);
-        ReleaseStgMedium(&medium);
-        if (read && handler_->OnDrop(Client(at), text.data(), text.size())) *effect = wanted;
-        return S_OK;
+        return support::GuardedComMethod([&] {
+            const DWORD wanted = Allowed(offered, handler_->OnDragOver(Client(at), key_state, has_text_));
+            handler_->OnDragLeave();
+            if (wanted == DROPEFFECT_NONE || !data) return S_OK;
+            FORMATETC format = TextFormat();
+            STGMEDIUM medium{};
+            if (data->GetData(&format, &medium) != S_OK) return S_OK;
+            struct Release {
+                STGMEDIUM& medium;
+                ~Release() { ReleaseStgMedium(&medium); }
+            } release{medium};
+            // The dropped bytes are read where they lie: a huge text is not copied.
+            const bool dropped = medium.tymed == TYMED_HGLOBAL &&
+                                 UseTextBlock(medium.hGlobal, [&](const char* bytes, std::size_t size) {
+                                     return handler_->OnDrop(Client(at), bytes, size);
+                                 });
+            if (dropped) *effect = wanted;
+            return S_OK;
+        });
     }
 
 private:
@@ -166,15 +199,24 @@ HGLOBAL MakeTextBlock(const std::string& text) {
     return block;
 }
 
-bool ReadTextBlock(HGLOBAL block, std::string& text) {
+bool UseTextBlock(HGLOBAL block, const TextBlockUse& use) {
     if (!block) return false;
     const SIZE_T size = GlobalSize(block);
     const char* bytes = static_cast<const char*>(GlobalLock(block));
     if (!bytes) return false;
+    struct Unlock {
+        HGLOBAL block;
+        ~Unlock() { GlobalUnlock(block); }
+    } unlock{block};
     const void* zero = size ? std::memchr(bytes, 0, size) : nullptr;
-    text.assign(bytes, zero ? static_cast<const char*>(zero) - bytes : size);
-    GlobalUnlock(block);
-    return true;
+    return use(bytes, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : size);
+}
+
+bool ReadTextBlock(HGLOBAL block, std::string& text) {
+    return UseTextBlock(block, [&](const char* bytes, std::size_t size) {
+        text.assign(bytes, size);
+        return true;
+    });
 }
 
 IDataObject* CreateTextDataObject(const std::string& text) {
@@ -188,6 +230,23 @@ bool PutTextOnClipboard(const std::string& text) {
     if (SUCCEEDED(hr)) g_clipboard_object = object;
     object->Release();
     return SUCCEEDED(hr);
+}
+
+bool UseClipboardText(const TextBlockUse& use) {
+    IDataObject* object = nullptr;
+    if (FAILED(OleGetClipboard(&object)) || !object) return false;
+    struct ReleaseObject {
+        IDataObject* object;
+        ~ReleaseObject() { object->Release(); }
+    } release_object{object};
+    FORMATETC format = TextFormat();
+    STGMEDIUM medium{};
+    if (object->GetData(&format, &medium) != S_OK) return false;
+    struct ReleaseMedium {
+        STGMEDIUM& medium;
+        ~ReleaseMedium() { ReleaseStgMedium(&medium); }
+    } release_medium{medium};
+    return medium.tymed == TYMED_HGLOBAL && UseTextBlock(medium.hGlobal, use);
 }
 
 bool ReadClipboardText(std::string& text) {
@@ -211,13 +270,27 @@ void FlushClipboardIfOurs() {
     g_clipboard_object = nullptr;
 }
 
-DropResult RunTextDrag(const std::string& text) {
+DropResult RunTextDrag(const std::string& text, HIMAGELIST image, POINT hotspot) {
     IDataObject* object = CreateTextDataObject(text);
     if (!object) return DropResult::kNone;
-    IDropSource* source = new (std::nothrow) TextDropSource();
+    IDropSource* source = new (std::nothrow) TextDropSource(image != nullptr);
     if (!source) {
         object->Release();
         return DropResult::kNone;
+    }
+    // The picture is shown over the whole screen while the drag runs, and taken down after it.
+    struct DragImage {
+        bool shown = false;
+        ~DragImage() {
+            if (!shown) return;
+            ImageList_DragLeave(nullptr);
+            ImageList_EndDrag();
+        }
+    } drag_image;
+    POINT at{};
+    if (image && GetCursorPos(&at) && ImageList_BeginDrag(image, 0, hotspot.x, hotspot.y)) {
+        drag_image.shown = true;
+        ImageList_DragEnter(nullptr, at.x, at.y);
     }
     DWORD effect = DROPEFFECT_NONE;
     const HRESULT hr = DoDragDrop(object, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);

@@ -7,6 +7,9 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <commctrl.h>
+
+#include <functional>
 #include <string>
 
 namespace zandor::grid::win {
@@ -16,6 +19,10 @@ namespace zandor::grid::win {
 HGLOBAL MakeTextBlock(const std::string& text);
 // The text of a memory block, up to its first zero byte or its size.
 bool ReadTextBlock(HGLOBAL block, std::string& text);
+// Hands the bytes of a memory block to `use` while it is locked (not copied);
+// false when the block cannot be locked or `use` fails.
+using TextBlockUse = std::function<bool(const char* data, std::size_t size)>;
+bool UseTextBlock(HGLOBAL block, const TextBlockUse& use);
 
 // A data object offering plain text from global memory (and nothing else).
 // Created with a reference count of 1.
@@ -25,14 +32,18 @@ IDataObject* CreateTextDataObject(const std::string& text);
 // until FlushClipboardIfOurs renders it for good.
 bool PutTextOnClipboard(const std::string& text);
 bool ReadClipboardText(std::string& text);
+// The clipboard's plain text handed to `use` where it lies.
+bool UseClipboardText(const TextBlockUse& use);
 bool ClipboardHasText();
 // When the grid's data object is still on the clipboard, leaves the text there
 // as plain memory (before the grid goes away).
 void FlushClipboardIfOurs();
 
 enum class DropResult { kNone, kCopy, kMove };
-// Runs a modal OLE drag of the text allowing copy and move.
-DropResult RunTextDrag(const std::string& text);
+// Runs a modal OLE drag of the text allowing copy and move. With `image`, the
+// drag shows its first picture under the pointer, `hotspot` being the point
+// of the picture that the pointer holds.
+DropResult RunTextDrag(const std::string& text, HIMAGELIST image = nullptr, POINT hotspot = {});
 
 // What the drop target asks of the grid, in the grid window's client coordinates.
 class DropHandler {

@@ -6,7 +6,9 @@ namespace zandor::grid::win {
 
 namespace {
 
-// The 52 letters the character size is measured on (the second S is in the original sample).
+// The 52 letters the character size is measured on. The second S (where a T would
+// follow the alphabet) is kept: the average width, and so the page layout, follows
+// from exactly these letters.
 constexpr char kSample[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
 
 HFONT MakePrinterFont(int weight) {
@@ -125,43 +127,69 @@ void GridPrintJob::PrintRowCells(HDC dc, int row, int top, int height, const Pag
     for (int c = band.first_column; c <= band.last_column; ++c) cell(c);
 }
 
-bool GridPrintJob::PrintPage(HDC dc, int page, int device_width, int device_height) {
-    if (!layout_.ok || page < 1 || page > layout_.PageCount() || !font_) return false;
-    const PageBand& band = layout_.pages[static_cast<std::size_t>(page - 1)];
-    const int saved = SaveDC(dc);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, layout_.page_width, layout_.page_height, nullptr);
-    SetViewportExtEx(dc, device_width, device_height, nullptr);
-    SetWindowOrgEx(dc, -source_.metrics.left_margin * source_.metrics.char_width, 0, nullptr);
-
-    PrintHeader(dc);
-    SelectedObject selected(dc, font_.get());
+int GridPrintJob::PrintColumnHeadings(HDC dc, int page) {
     int y = layout_.BodyTop();
+    if (!HasPage(page)) return y;
+    const PageBand& band = layout_.pages[static_cast<std::size_t>(page - 1)];
     const auto& heights = source_.sizes.row_heights;
     for (int r = 0; r < source_.sizes.fixed_rows && r < static_cast<int>(heights.size()); ++r) {
         if (heights[r] <= 0) continue;
         PrintRowCells(dc, r, y, heights[r], band);
         y += heights[r];
     }
+    return y;
+}
+
+void GridPrintJob::PrintRows(HDC dc, int page, int top) {
+    if (!HasPage(page)) return;
+    const PageBand& band = layout_.pages[static_cast<std::size_t>(page - 1)];
+    const auto& heights = source_.sizes.row_heights;
     // A row taller than the body is cut at the footer's gap.
     const int body_bottom = layout_.FooterTop() - layout_.gap_height;
-    HRGN clip = nullptr;
-    {
-        POINT corners[2] = {{-source_.metrics.left_margin * source_.metrics.char_width, y},
-                            {layout_.page_width, body_bottom}};
-        LPtoDP(dc, corners, 2);
-        clip = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-    }
-    if (clip) ExtSelectClipRgn(dc, clip, RGN_AND);
+    POINT corners[2] = {{-source_.metrics.left_margin * source_.metrics.char_width, top},
+                        {layout_.page_width, body_bottom}};
+    LPtoDP(dc, corners, 2);
+    support::unique_hrgn clip(CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y));
+    if (clip) ExtSelectClipRgn(dc, clip.get(), RGN_AND);
+    struct Unclip {
+        HDC dc;
+        ~Unclip() { SelectClipRgn(dc, nullptr); }
+    } unclip{dc};
+    int y = top;
     for (int r = band.first_row; r <= band.last_row; ++r) {
         if (heights[r] <= 0) continue;
         PrintRowCells(dc, r, y, heights[r], band);
         y += heights[r];
     }
-    SelectClipRgn(dc, nullptr);
-    if (clip) DeleteObject(clip);
-    PrintFooter(dc, page);
-    RestoreDC(dc, saved);
+}
+
+bool GridPrintJob::PrintPage(HDC dc, int page, int device_width, int device_height, PageSteps* steps) {
+    if (!HasPage(page)) return false;
+    // The device context is put back on every way out, a failure included.
+    struct Restore {
+        HDC dc;
+        int saved;
+        ~Restore() { RestoreDC(dc, saved); }
+    } restore{dc, SaveDC(dc)};
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, layout_.page_width, layout_.page_height, nullptr);
+    SetViewportExtEx(dc, device_width, device_height, nullptr);
+    SetWindowOrgEx(dc, -source_.metrics.left_margin * source_.metrics.char_width, 0, nullptr);
+
+    if (steps)
+        steps->Header(dc, page);
+    else
+        PrintHeader(dc);
+    SelectedObject selected(dc, font_.get());
+    const int top = steps ? steps->Headings(dc, page) : PrintColumnHeadings(dc, page);
+    if (steps)
+        steps->Rows(dc, page, top);
+    else
+        PrintRows(dc, page, top);
+    if (steps)
+        steps->Footer(dc, page);
+    else
+        PrintFooter(dc, page);
     return true;
 }
 
@@ -180,10 +208,14 @@ HDC CreatePageMetafile(HDC reference, int width, int height, const char* path) {
 }
 
 support::unique_henhmetafile RenderPageToMetafile(GridPrintJob& job, int page, HDC reference, int width, int height) {
+    // No empty picture for a page that does not exist.
+    if (!job.HasPage(page)) return {};
     HDC dc = CreatePageMetafile(reference, width, height, nullptr);
     if (!dc) return {};
-    job.PrintPage(dc, page, width, height);
-    return support::unique_henhmetafile(CloseEnhMetaFile(dc));
+    const bool printed = job.PrintPage(dc, page, width, height);
+    support::unique_henhmetafile picture(CloseEnhMetaFile(dc));
+    if (!printed) picture.reset();
+    return picture;
 }
 
 }  // namespace zandor::grid::win

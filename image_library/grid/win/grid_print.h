@@ -27,6 +27,17 @@ struct PrintSource {
     std::function<void(HDC dc, int row, int column, const RECT& rect)> print_cell;
 };
 
+// The parts of a page, for a caller that draws some of them its own way.
+class PageSteps {
+public:
+    virtual ~PageSteps() = default;
+    virtual void Header(HDC dc, int page) = 0;
+    // Returns where the rows below the headings start.
+    virtual int Headings(HDC dc, int page) = 0;
+    virtual void Rows(HDC dc, int page, int top) = 0;
+    virtual void Footer(HDC dc, int page) = 0;
+};
+
 class GridPrintJob {
 public:
     explicit GridPrintJob(PrintSource source) : source_(std::move(source)) {}
@@ -39,15 +50,21 @@ public:
     const PrintPageLayout& Layout() const { return layout_; }
     // Draws page `page` (from 1) into `dc`, whose page is `device_width` x
     // `device_height` device units; the mapping makes the logical page fill it.
-    bool PrintPage(HDC dc, int page, int device_width, int device_height);
+    // The parts are drawn by `steps` when given, else by the job itself.
+    bool PrintPage(HDC dc, int page, int device_width, int device_height, PageSteps* steps = nullptr);
     void End();
+    bool HasPage(int page) const { return layout_.ok && page >= 1 && page <= layout_.PageCount() && font_; }
+
+    // The parts of a page, drawn by the job (logical units, printer font selected).
+    void PrintHeader(HDC dc);
+    void PrintFooter(HDC dc, int page);
+    int PrintColumnHeadings(HDC dc, int page);
+    void PrintRows(HDC dc, int page, int top);
 
     // The date and time of the footer, as "%c" formats it.
     static std::string FooterDate();
 
 private:
-    void PrintHeader(HDC dc);
-    void PrintFooter(HDC dc, int page);
     void PrintRowCells(HDC dc, int row, int top, int height, const PageBand& band);
 
     PrintSource source_;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "image_library/grid/core/number_edit_filter.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid::win {
 
@@ -174,7 +175,9 @@ std::string InPlaceEditor::CurrentText() const {
 void InPlaceEditor::End(std::uint32_t last_key) {
     if (ending_ || !window_) return;
     ending_ = true;
-    const std::string text = CurrentText();
+    // Without memory for the typed text the edit still ends, keeping the old text.
+    std::string text;
+    if (!support::GuardedRun([&] { text = CurrentText(); })) text = request_.text;
     EndEditNotification record{};
     record.header.hwndFrom = window_;
     record.header.idFrom = kEditorControlId;
@@ -268,7 +271,8 @@ LRESULT InPlaceEditor::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK InPlaceEditor::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = static_cast<InPlaceEditor*>(GetPropA(window, kSelfProperty));
     if (!self) return DefWindowProcA(window, message, wparam, lparam);
-    return self->Handle(message, wparam, lparam);
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return self->Handle(message, wparam, lparam); });
 }
 
 InPlaceEditor* OpenInPlaceEditor(const EditorRequest& request) {

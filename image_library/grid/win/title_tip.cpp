@@ -1,5 +1,7 @@
 #include "image_library/grid/win/title_tip.h"
 
+#include "support/win/guarded_entry.h"
+
 namespace zandor::grid::win {
 
 namespace {
@@ -163,7 +165,8 @@ LRESULT TitleTip::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK TitleTip::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = static_cast<TitleTip*>(GetPropA(window, kSelfProperty));
     if (!self) return DefWindowProcA(window, message, wparam, lparam);
-    return self->Handle(message, wparam, lparam);
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return self->Handle(message, wparam, lparam); });
 }
 
 }  // namespace zandor::grid::win

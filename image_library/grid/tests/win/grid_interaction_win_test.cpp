@@ -383,5 +383,7 @@ TEST(GridPrinting, ThreePagesIntoMetafilesWithHeaderHeadingsAndFooter) {
         EXPECT_TRUE(Has(texts, "Heading 2")) << page;  // headings on every page
         EXPECT_TRUE(Has(texts, "Page " + std::to_string(page) + " of 3")) << page;
     }
+    // No picture for a page that does not exist.
+    for (int page : {0, 4, -1}) EXPECT_FALSE(RenderPageToMetafile(job, page, nullptr, 1000, 1300)) << page;
     job.End();
 }
