@@ -12,6 +12,7 @@
 #include "raster/store/gdiplus_support.h"
 #include "raster/store/image_files.h"
 #include "raster/store/image_info.h"
+#include "support/core/guarded_call.h"
 #include "support/win/text_encoding.h"
 
 namespace palumen {
@@ -75,6 +76,10 @@ void EraseOutline(DragState& drag) {
     drag.outline.reset();
 }
 
+// The prompt ended: the host erases its temporary vectors itself, so the
+// outline is forgotten, not drawn again (that would show it once more).
+void ReleaseOutline(DragState& drag) { drag.outline.reset(); }
+
 void ShowOutline(DragState& drag, double angle, double length) {
     const raster::ImageCorners c = raster::CornersOf(drag.base, angle, length, drag.aspect);
     EraseOutline(drag);
@@ -91,11 +96,11 @@ void ShowOutline(DragState& drag, double angle, double length) {
     if (drag.outline) sds_grvecs(drag.outline.get(), nullptr);
 }
 
-int DragCallback(int event, double* x, double* y, double* z) {
+int FollowCursor(int event, double* x, double* y, double* z) {
     DragState* drag = g_drag;
     if (!drag) return RTNORM;
     if (event == SDS_CBDRAGEND) {
-        EraseOutline(*drag);
+        ReleaseOutline(*drag);
         return RTNORM;
     }
     if (event != SDS_CBMOUSEMOVE || !x || !y || !z) return RTNORM;
@@ -111,6 +116,12 @@ int DragCallback(int event, double* x, double* y, double* z) {
     return RTNORM;
 }
 
+// Called by the host for every cursor move: a failure (no memory for the
+// outline) is the callback's error result, never an exception in the host.
+int DragCallback(int event, double* x, double* y, double* z) {
+    return support::GuardedCall(RTERROR, [&] { return FollowCursor(event, x, y, z); });
+}
+
 // The drag callback for one prompt; replaced by one that only returns
 // RTNORM, and the outline removed, however the prompt ends.
 class DragSession {
@@ -121,7 +132,7 @@ public:
     }
     ~DragSession() {
         sds_setcallbackfunc(ReturnNormal);
-        EraseOutline(drag_);
+        ReleaseOutline(drag_);
         g_drag = nullptr;
     }
     DragSession(const DragSession&) = delete;

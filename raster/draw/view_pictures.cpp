@@ -27,6 +27,7 @@ void Touch(std::size_t index) {
 }  // namespace
 
 bool g_view_pictures = true;
+bool g_own_upright_pixels = true;
 
 ViewPicture::ViewPicture(PictureKey key, int width, int height) : key_(std::move(key)), width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));
@@ -59,6 +60,8 @@ bool ViewPicture::Show(HDC target, const RECT& area) const {
 }
 
 bool PictureArea(HDC dc, RECT& area) {
+    const DWORD kind_of_dc = GetObjectType(dc);
+    if ((kind_of_dc != OBJ_MEMDC && kind_of_dc != OBJ_DC) || GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY) return false;
     POINT viewport{}, window{};
     if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE || !GetViewportOrgEx(dc, &viewport) ||
         !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x || window.y)

@@ -45,6 +45,11 @@ public:
     HDC dc() const { return dc_.get(); }
     const PictureKey& key() const { return key_; }
     std::size_t bytes() const { return std::size_t(width_) * height_ * 4; }
+    // The premultiplied pixels, top-down, 4 x width bytes a row; written
+    // directly by drawings that make their own pixels.
+    std::uint8_t* bits() const { return static_cast<std::uint8_t*>(bits_); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Takes a new key and is transparent again when it has the size asked
     // for: a picture made anew each time costs a new section (and Wine's page
     // faults on it) for every changed view.
@@ -62,8 +67,9 @@ private:
 };
 
 // The area of `dc` a picture may stand for: its clip box when the device
-// context maps drawing units to pixels one to one from the origin and the
-// box is of a size kept; nothing otherwise (such views are drawn directly).
+// context is a memory or display one (not a printer or metafile) that maps
+// drawing units to pixels one to one from the origin and the box is of a
+// size kept; nothing otherwise (such views are drawn directly).
 bool PictureArea(HDC dc, RECT& area);
 
 // The picture kept for `key`, or null.
@@ -81,5 +87,7 @@ std::size_t ViewPictureBytes();
 
 // False: every drawing goes straight to the view (tests compare both ways).
 extern bool g_view_pictures;
+// False: upright views are drawn by GDI+ too (tests compare both ways).
+extern bool g_own_upright_pixels;
 
 }  // namespace palumen

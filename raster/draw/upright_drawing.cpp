@@ -1,0 +1,126 @@
+#include "raster/draw/upright_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "raster/core/line_emphasis.h"
+#include "raster/core/view_colours.h"
+
+namespace palumen {
+namespace {
+
+using namespace Gdiplus;
+
+// The level pixels a drawing reads: straight from the level's own buffer,
+// or locked out of its bitmap (the full image) in a layout we resample.
+class LevelPixels {
+public:
+    // `part` is the rectangle wanted; it may move left to a whole byte for
+    // 1-bit pixels.
+    bool Open(const LevelView& level, bool mono, raster::CropRect& part) {
+        if (level.descriptor && level.descriptor->pixels) {
+            const BitmapData& d = level.descriptor->data;
+            if (d.PixelFormat == PixelFormat16bppGrayScale) {
+                pixels_.layout = raster::SourceLayout::Grey16;
+            } else if (d.PixelFormat == PixelFormat32bppARGB && !mono) {
+                pixels_.layout = raster::SourceLayout::Bgra32;
+            } else {
+                return false;
+            }
+            const std::size_t bytes = pixels_.layout == raster::SourceLayout::Grey16 ? 2 : 4;
+            pixels_.scan0 = static_cast<const std::uint8_t*>(d.Scan0) + static_cast<std::ptrdiff_t>(part.y) * d.Stride +
+                            bytes * part.x;
+            pixels_.stride = d.Stride;
+            pixels_.width = part.width;
+            pixels_.height = part.height;
+            g_pixels_fetched += std::uint64_t{part.width} * part.height;
+            return true;
+        }
+        if (!level.bitmap) return false;
+        const PixelFormat format = level.Format();
+        PixelFormat lock_as;
+        if (mono) {
+            if (format != PixelFormat1bppIndexed) return false;
+            lock_as = PixelFormat1bppIndexed;
+            pixels_.layout = raster::SourceLayout::Coverage1;
+            const std::uint32_t aligned = part.x / 8 * 8;
+            part.width += part.x - aligned;
+            part.x = aligned;
+        } else if (format == PixelFormat24bppRGB) {
+            lock_as = PixelFormat24bppRGB;
+            pixels_.layout = raster::SourceLayout::Bgr24;
+        } else {
+            lock_as = PixelFormat32bppARGB;
+            pixels_.layout = raster::SourceLayout::Bgra32;
+        }
+        locked_.emplace(level.bitmap, lock_as, part.x, part.y, part.width, part.height);
+        if (!locked_->ok()) return false;
+        pixels_.scan0 = static_cast<const std::uint8_t*>(locked_->data().Scan0);
+        pixels_.stride = locked_->data().Stride;
+        pixels_.width = part.width;
+        pixels_.height = part.height;
+        return true;
+    }
+    const raster::SourcePixels& pixels() const { return pixels_; }
+
+private:
+    raster::SourcePixels pixels_;
+    std::optional<LockedPixels> locked_;
+};
+
+// The whole pixels under the source rectangle with one of margin, inside the level.
+raster::CropRect PartUnder(const raster::SourceRect& source, std::uint32_t level_width, std::uint32_t level_height) {
+    const double x = std::clamp(std::floor(source.x) - 1, 0.0, level_width - 1.0);
+    const double y = std::clamp(std::floor(source.y) - 1, 0.0, level_height - 1.0);
+    const double right = std::clamp(std::ceil(source.x + source.width) + 1, x + 1, double(level_width));
+    const double bottom = std::clamp(std::ceil(source.y + source.height) + 1, y + 1, double(level_height));
+    return {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(right - x),
+            static_cast<std::uint32_t>(bottom - y)};
+}
+
+}  // namespace
+
+bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture, const RECT& area) {
+    const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
+    if (level_width == 0 || level_height == 0 || !picture.bits()) return false;
+    raster::CropRect part = PartUnder(request.source, level_width, level_height);
+    LevelPixels level;
+    if (!level.Open(request.level, request.mono, part)) return false;
+
+    // Level pixel j has its centre at j: the source rectangle's edge lies
+    // half a pixel before its first centre.
+    const raster::UprightMapping mapping{request.source.x - part.x - 0.5, request.source.y - part.y - 0.5,
+                                         request.source.width,            request.source.height,
+                                         request.box.left,                request.box.top,
+                                         request.box.width,               request.box.height};
+    const raster::PixelSpan view{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+                                 std::min<LONG>(area.right, picture.width()), std::min<LONG>(area.bottom, picture.height())};
+    const auto span = raster::CoveredPixels(mapping, view);
+    if (!span) return true;  // nothing of it falls on a pixel of the view
+    const std::ptrdiff_t stride = std::ptrdiff_t{picture.width()} * 4;
+    std::uint8_t* target = picture.bits() + span->top * stride + std::ptrdiff_t{span->left} * 4;
+    const std::uint32_t width = span->Width(), height = span->Height();
+
+    if (level.pixels().layout == raster::SourceLayout::Coverage1 || level.pixels().layout == raster::SourceLayout::Grey16) {
+        const std::ptrdiff_t grey_stride = std::ptrdiff_t{width} * 2;
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(grey_stride) * height);
+        if (!raster::ResampleToView(level.pixels(), mapping, *span, request.filter, grey.data(), grey_stride)) return false;
+        if (request.line_emphasis) raster::ApplyLineEmphasis(grey.data(), width, height, static_cast<std::uint32_t>(grey_stride));
+        const raster::SourcePixels coverage{grey.data(), grey_stride, width, height, raster::SourceLayout::Grey16, nullptr, 0};
+        if (!raster::ConvertTwoColour(coverage, request.colours, target, static_cast<std::uint32_t>(stride))) return false;
+    } else {
+        if (!raster::ResampleToView(level.pixels(), mapping, *span, request.filter, target, stride)) return false;
+        if (!request.transparent)
+            for (std::uint32_t y = 0; y < height; ++y)
+                for (std::uint32_t x = 0; x < width; ++x) target[y * stride + 4 * x + 3] = 255;
+    }
+    std::optional<raster::ChannelTable> table;
+    if (!raster::IsNeutral(request.brightness, request.contrast, request.fade))
+        table = raster::ColourTableFor(request.brightness, request.contrast, request.fade);
+    raster::AdjustAndPremultiply(target, width, height, stride, table ? &*table : nullptr);
+    return true;
+}
+
+}  // namespace palumen
