@@ -98,6 +98,9 @@ bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture,
     const raster::PixelSpan view{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
                                  std::min<LONG>(area.right, picture.width()), std::min<LONG>(area.bottom, picture.height())};
     const auto span = raster::CoveredPixels(mapping, view);
+    // An opaque drawing writes every pixel it shows and is copied; anything
+    // else is blended from a transparent picture.
+    if (!span || request.transparent) picture.Clear();
     if (!span) return true;  // nothing of it falls on a pixel of the view
     const std::ptrdiff_t stride = std::ptrdiff_t{picture.width()} * 4;
     std::uint8_t* target = picture.bits() + span->top * stride + std::ptrdiff_t{span->left} * 4;
@@ -112,14 +115,15 @@ bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture,
         if (!raster::ConvertTwoColour(coverage, request.colours, target, static_cast<std::uint32_t>(stride))) return false;
     } else {
         if (!raster::ResampleToView(level.pixels(), mapping, *span, request.filter, target, stride)) return false;
-        if (!request.transparent)
+        if (!request.transparent && level.pixels().layout == raster::SourceLayout::Bgra32)
             for (std::uint32_t y = 0; y < height; ++y)
                 for (std::uint32_t x = 0; x < width; ++x) target[y * stride + 4 * x + 3] = 255;
     }
     std::optional<raster::ChannelTable> table;
     if (!raster::IsNeutral(request.brightness, request.contrast, request.fade))
         table = raster::ColourTableFor(request.brightness, request.contrast, request.fade);
-    raster::AdjustAndPremultiply(target, width, height, stride, table ? &*table : nullptr);
+    if (table || request.transparent) raster::AdjustAndPremultiply(target, width, height, stride, table ? &*table : nullptr);
+    if (!request.transparent) picture.SetOpaquePart({span->left, span->top, span->right, span->bottom});
     return true;
 }
 

@@ -25,9 +25,10 @@ struct UprightRequest {
     int brightness = 50, contrast = 50, fade = 0;
 };
 
-// Draws into `picture` (transparent where nothing was drawn) over `area`.
-// False, with the picture untouched, when the level is of a kind it does
-// not read; throws std::bad_alloc when memory runs out.
+// Draws into `picture` over `area`: an opaque image as an opaque part that
+// Show copies, anything else onto a transparent picture that Show blends.
+// False when the level is of a kind it does not read (the caller drops the
+// picture); throws std::bad_alloc when memory runs out.
 bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture, const RECT& area);
 
 }  // namespace palumen

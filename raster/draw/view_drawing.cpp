@@ -280,7 +280,7 @@ private:
         LevelView level(level_bitmap, selected.descriptor);
         const bool grey_of_mono = selected.mono && level.Format() == PixelFormat16bppGrayScale;
         if (keep && upright && clip_.kind != raster::ClipKind::polygon && g_own_upright_pixels) {
-            if (ViewPicture* picture = NewViewPicture(key, area)) {
+            if (ViewPicture* picture = NewViewPicture(key, area, false)) {
                 UprightRequest request;
                 request.level = level;
                 request.source = source;

@@ -53,8 +53,14 @@ public:
     // Takes a new key and is transparent again when it has the size asked
     // for: a picture made anew each time costs a new section (and Wine's page
     // faults on it) for every changed view.
-    bool Reuse(const PictureKey& key, int width, int height);
-    // Blends the area (view pixels) onto `target` source-over.
+    bool Reuse(const PictureKey& key, int width, int height, bool clear = true);
+    // Makes the picture transparent again.
+    void Clear();
+    // The picture is opaque over `part` and nothing else of it is to be
+    // shown: Show copies that part instead of blending the area.
+    void SetOpaquePart(const RECT& part) { opaque_part_ = part; }
+    // Blends the area (view pixels) onto `target` source-over, or copies
+    // the opaque part.
     bool Show(HDC target, const RECT& area) const;
 
 private:
@@ -64,6 +70,7 @@ private:
     support::unique_hbitmap bitmap_;
     HGDIOBJ old_ = nullptr;
     void* bits_ = nullptr;
+    RECT opaque_part_{};
 };
 
 // The area of `dc` a picture may stand for: its clip box when the device
@@ -74,9 +81,11 @@ bool PictureArea(HDC dc, RECT& area);
 
 // The picture kept for `key`, or null.
 const ViewPicture* FindViewPicture(const PictureKey& key);
-// A new, transparent picture for `key` covering `area`, kept in place of the
-// least recently used one; null when it cannot be had.
-ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area);
+// A new picture for `key` covering `area`, kept in place of the least
+// recently used one; null when it cannot be had. Transparent unless `clear`
+// is false (a reused one then keeps its old pixels, for a drawing that
+// writes every pixel it shows).
+ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area, bool clear = true);
 // Drops the picture being made when its drawing failed.
 void DropViewPicture(const ViewPicture* picture);
 // Frees every picture (the store went).
