@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -422,6 +424,60 @@ TEST_F(ViewDrawingTest, FrameDrawing) {
     EXPECT_EQ(Export<int(__cdecl*)(void*)>("RasterDrawtoFrame")(nullptr), 0);
 }
 
+TEST_F(ViewDrawingTest, FramesShowA1BitImageInItsOwnPaletteAndTheAdjustments) {
+    // A small scan (no grey level: the full image is drawn): paper index 1
+    // white in its palette, an ink cross of index 0 black.
+    const std::string scan = folder_.file("frame-scan.bmp");
+    raster_testing::WriteBmp1(scan, 100, 50, [](std::uint32_t x, std::uint32_t y) { return x != 50 && y != 25; });
+    host::FrameRequest request;
+    request.image = scan;
+    request.left = 50, request.top = 50, request.right = 150, request.bottom = 150;
+    request.fill = 0x60C030;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    int result = 0;
+    ASSERT_TRUE(host::render_frame(*application_, request, pixels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(At(pixels, 70, 90), kWhite);  // paper stays white: not a negative
+    EXPECT_EQ(At(pixels, 100, 90) & 0xFF, 0u);  // the ink column, black
+    EXPECT_GT(Count(pixels, kWhite), 4000);
+
+    // Brightness, contrast and fade read back from a grey picture.
+    const std::string grey = folder_.file("frame-grey.bmp");
+    raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x808080; });
+    auto framed = [&](int brightness, int contrast, int fade) {
+        host::FrameRequest r = request;
+        r.image = grey, r.brightness = brightness, r.contrast = contrast, r.fade = fade;
+        EXPECT_TRUE(host::render_frame(*application_, r, pixels, result, error)) << error;
+        return static_cast<int>(At(pixels, 100, 100) & 0xFF);
+    };
+    EXPECT_EQ(framed(50, 50, 0), 0x80);
+    EXPECT_NEAR(framed(75, 50, 0), 0xFF, 2);  // + 0.5
+    EXPECT_NEAR(framed(50, 25, 0), 0x40, 2);  // x 0.5
+    const int fade25 = framed(50, 50, 25), fade75 = framed(50, 50, 75);
+    EXPECT_GT(fade25, 0x80);  // fade lightens, the more the lighter
+    EXPECT_GT(fade75, fade25);
+}
+
+// Fade washes an image out toward paper in the view too: 25 lighter than
+// none, 75 lighter still.
+TEST_F(ViewDrawingTest, FadeLightensTheView) {
+    const std::string grey = folder_.file("grey-fade.bmp");
+    raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x606060; });
+    std::vector<int> seen;
+    for (short fade : {0, 25, 75}) {
+        host::reset();
+        host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+        ImageEntity wanted{grey, 100, 50};
+        wanted.fade = fade;
+        MakeImage(wanted);
+        seen.push_back(static_cast<int>(AtWorld(Render(), 0, 0) & 0xFF));
+    }
+    EXPECT_EQ(seen[0], 0x60);
+    EXPECT_GT(seen[1], seen[0]);
+    EXPECT_GT(seen[2], seen[1]);
+}
+
 // The drawing code linked into the test, on a store the test can look into.
 class StoreDrawingTest : public ViewDrawingTest {
 protected:
@@ -646,6 +702,66 @@ TEST_F(StoreDrawingTest, PageUnitsOtherThanPixelsAreDrawnDirectly) {
     EXPECT_EQ(AtWorld(pixels, 0, 40), kWhite);
     Draw(entity, image, kViewSize, kWhite, 1);
     EXPECT_EQ(palumen::ViewPictureCount(), 1u);
+}
+
+// A frame opens its image, draws from a level it keeps, and releases it
+// without destroying it: the record and its level stay until the next purge.
+TEST_F(StoreDrawingTest, FrameReleasesItsImageButKeepsTheLevel) {
+    const std::string scan = folder_.file("frame-large-scan.bmp");
+    raster_testing::WriteBmp1(scan, 2100, 2100, [](std::uint32_t x, std::uint32_t y) { return x % 60 > 3 && y % 45 > 2; });
+    host::FrameRequest request;
+    request.image = scan;
+    request.left = 0, request.top = 0, request.right = 200, request.bottom = 200;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    int result = 0;
+    ASSERT_TRUE(host::render_frame(*application_, request, pixels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(Count(pixels, 0), 100);  // the lines, black in the default colours' frame picture
+    // The plug-in's own store (not the test's): opening the same file again
+    // shares the released, still cached record.
+    auto alloc = Export<void*(__cdecl*)(const char*)>("RasterAlloc");
+    auto release = Export<int(__cdecl*)(void*)>("RasterFree");
+    host::reset();
+    void* again = alloc(scan.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(host::messages(), std::vector<std::string>{});  // shared: nothing loaded, nothing printed
+    release(again);
+}
+
+// Two threads draw, purge and free the same image for a while: the store's
+// lock keeps every level alive while it is drawn.
+TEST_F(StoreDrawingTest, TwoThreadsDrawPurgeAndFreeTheSameImage) {
+    const std::string scan = folder_.file("threads-scan.bmp");
+    raster_testing::WriteBmp1(scan, 2100, 1400, [](std::uint32_t x, std::uint32_t y) { return (x / 9 + y / 7) % 5 != 0; });
+    ImageEntity wanted{scan, 2100, 1400};
+    wanted.origin = {-90, -60, 0};
+    wanted.u = {180.0 / 2100, 0, 0};
+    wanted.v = {0, 180.0 / 2100, 0};
+    auto entity = MakeImage(wanted);
+    const std::size_t host_blocks = host::live_allocations();
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    auto work = [&](int seed) {
+        while (!stop) {
+            palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
+            const int size = 120 + 40 * ((rounds + seed) % 3);  // other sizes: other levels
+            Draw(entity, image, size);
+            if (seed) palumen::PurgeReleased();
+            palumen::ReleaseImage(image, (rounds & 1) != 0);
+            ++rounds;
+        }
+    };
+    std::thread first(work, 0), second(work, 1);
+    Sleep(3000);
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_GT(rounds.load(), 4);
+    palumen::PurgeReleased();
+    palumen::FreeAllImages();
+    EXPECT_EQ(palumen::OpenImageCount(), 0u);
+    EXPECT_EQ(host::live_allocations(), host_blocks);
 }
 
 TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
