@@ -5,7 +5,10 @@
 // second (wall clock and this thread's CPU time), levels built a draw,
 // pixels fetched, the memory the process holds after each step and the part
 // of it in pictures kept for redrawing.
-//   raster_draw_bench.exe [FOLDER]   (the images are written there once)
+//   raster_draw_bench.exe [FOLDER] [--gdiplus] [--pictures FOLDER]
+//   (the images are written to the first folder once; --gdiplus draws
+//   upright views through GDI+ as before; --pictures saves the first draw of
+//   each zoom as a BMP)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -94,8 +97,25 @@ public:
         void* bits = nullptr;
         bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         old_ = SelectObject(dc_.get(), bitmap_.get());
+        bits_ = bits;
     }
     ~View() { SelectObject(dc_.get(), old_); }
+    // The view's pixels as a 32-bit BMP, for looking at what was drawn.
+    void Save(const std::string& path) const {
+        GdiFlush();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), kViewWidth, -kViewHeight, 1, 32};
+        const DWORD size = DWORD(kViewWidth) * kViewHeight * 4;
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + size;
+        std::fwrite(&file, sizeof file, 1, f);
+        std::fwrite(&info, sizeof info, 1, f);
+        std::fwrite(bits_, 1, size, f);
+        std::fclose(f);
+    }
     int Draw(host::EntityName entity, palumen::ImageRecord* image) {
         RECT all{0, 0, kViewWidth, kViewHeight};
         FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -119,7 +139,10 @@ private:
     support::unique_hdc dc_;
     support::unique_hbitmap bitmap_;
     HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
 };
+
+std::string g_pictures;  // folder for pictures of the first draws, or empty
 
 struct Row {
     const char* what;
@@ -176,6 +199,13 @@ host::EntityName MakeEntity(const std::string& path, double w, double h, double 
 }
 
 void Run(const char* title, const std::string& path, std::uint32_t width, std::uint32_t height, double degrees = 0) {
+    const std::string picture_prefix = g_pictures.empty() ? std::string()
+                                                          : g_pictures + "\\" + (width == 20000 ? "scan" : "photo") +
+                                                                (degrees ? "-turned" : "") +
+                                                                (palumen::g_own_view_pixels ? "-own-" : "-gdiplus-");
+    auto picture = [&](View& view, const char* name) {
+        if (!picture_prefix.empty()) view.Save(picture_prefix + name + ".bmp");
+    };
     std::printf("%s: %u x %u, %s%s\n", title, width, height, path.c_str(), degrees ? ", turned 30 degrees" : "");
     host::reset();
     // Fit to view: the image's height fills the view's 1024 pixels, in drawing units of one image pixel.
@@ -193,16 +223,19 @@ void Run(const char* title, const std::string& path, std::uint32_t width, std::u
                 std::chrono::duration<double, std::milli>(Clock::now() - open_start).count(), MegabytesHeld());
     auto none = [](int) {};
     Print(Measure("fit to view, first draw", 1, view, entity, image, none));
+    picture(view, "fit");
     Print(Measure("fit to view, unchanged", 20, view, entity, image, none));
     Print(Measure("fit to view, 20 pans of 37 px", 20, view, entity, image,
                   [&](int i) { look(cx + 37.0 * fit_height / kViewHeight * (i + 1), cy, fit_height); }));
     look(cx, cy, kViewHeight);
     Print(Measure("1:1, first draw", 1, view, entity, image, none));
+    picture(view, "1to1");
     Print(Measure("1:1, unchanged", 20, view, entity, image, none));
     Print(Measure("1:1, 20 pans of 200 px", 20, view, entity, image,
                   [&](int i) { look(cx + 200.0 * (i + 1), cy + 100.0 * (i + 1), kViewHeight); }));
     look(width / 3.0, height / 3.0, kViewHeight / 32.0);
     Print(Measure("32x zoom, first draw", 1, view, entity, image, none));
+    picture(view, "32x");
     Print(Measure("32x zoom, unchanged", 20, view, entity, image, none));
     Print(Measure("32x zoom, 20 pans of 200 px", 20, view, entity, image,
                   [&](int i) { look(width / 3.0 + 6.25 * (i + 1), height / 3.0, kViewHeight / 32.0); }));
@@ -235,9 +268,10 @@ int main(int argc, char** argv) {
     if (!Exists(photo)) WritePhoto(photo, 8000, 6000);
     // --gdiplus: upright views drawn by GDI+ as well, the drawing of before.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gdiplus") == 0) palumen::g_own_upright_pixels = false;
+        if (std::strcmp(argv[i], "--gdiplus") == 0) palumen::g_own_view_pixels = false;
+        else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) g_pictures = argv[++i];
     std::printf("view %d x %d, %.1f MB held at the start, upright views drawn by %s\n", kViewWidth, kViewHeight,
-                MegabytesHeld(), palumen::g_own_upright_pixels ? "our own pixels" : "GDI+");
+                MegabytesHeld(), palumen::g_own_view_pixels ? "our own pixels" : "GDI+");
     Run("1-bit scan", scan, 20000, 14000);
     Run("colour photograph", photo, 8000, 6000);
     Run("colour photograph", photo, 8000, 6000, 30);

@@ -226,3 +226,105 @@ bool ResampleToView(const SourcePixels& source, const UprightMapping& mapping, c
 }
 
 }  // namespace raster
+
+namespace raster {
+
+std::optional<PixelSpan> ParallelogramBox(const ParallelogramMapping& m, const PixelSpan& view) {
+    const double bottom_right[2] = {m.top_right[0] + m.bottom_left[0] - m.top_left[0],
+                                    m.top_right[1] + m.bottom_left[1] - m.top_left[1]};
+    const double* corners[4] = {m.top_left, m.top_right, m.bottom_left, bottom_right};
+    double left = corners[0][0], right = left, top = corners[0][1], bottom = top;
+    for (const double* c : corners) {
+        if (!std::isfinite(c[0]) || !std::isfinite(c[1])) return std::nullopt;
+        left = std::min(left, c[0]), right = std::max(right, c[0]);
+        top = std::min(top, c[1]), bottom = std::max(bottom, c[1]);
+    }
+    const double l = std::max(std::ceil(left), double(view.left)), r = std::min(std::ceil(right), double(view.right));
+    const double t = std::max(std::ceil(top), double(view.top)), b = std::min(std::ceil(bottom), double(view.bottom));
+    if (!(l < r) || !(t < b)) return std::nullopt;
+    return PixelSpan{static_cast<std::int32_t>(l), static_cast<std::int32_t>(t), static_cast<std::int32_t>(r),
+                     static_cast<std::int32_t>(b)};
+}
+
+bool ResampleParallelogram(const SourcePixels& source, const ParallelogramMapping& m, const PixelSpan& span,
+                           ViewFilter filter,
+                           const std::function<void(std::int32_t, std::int32_t, std::uint32_t, const std::uint8_t*)>& row_out) {
+    const auto layout = ViewLayoutFor(source.layout);
+    const auto row_bytes = RowBytes(source.layout, source.width);
+    if (!layout || !row_bytes || !source.scan0 || source.width == 0 || source.height == 0 ||
+        static_cast<std::uint64_t>(source.stride < 0 ? -source.stride : source.stride) < *row_bytes ||
+        span.right <= span.left || span.bottom <= span.top)
+        return false;
+    // View point p = top_left + a (top_right - top_left) + b (bottom_left - top_left).
+    const double ex[2] = {m.top_right[0] - m.top_left[0], m.top_right[1] - m.top_left[1]};
+    const double ey[2] = {m.bottom_left[0] - m.top_left[0], m.bottom_left[1] - m.top_left[1]};
+    const double determinant = ex[0] * ey[1] - ex[1] * ey[0];
+    if (!std::isfinite(determinant) || std::fabs(determinant) < 1e-9) return false;
+    // a and b of a view point, and their steps along a row.
+    const double da = ey[1] / determinant, db = -ex[1] / determinant;
+    auto a_of = [&](double x, double y) { return ((x - m.top_left[0]) * ey[1] - (y - m.top_left[1]) * ey[0]) / determinant; };
+    auto b_of = [&](double x, double y) { return ((y - m.top_left[1]) * ex[0] - (x - m.top_left[0]) * ex[1]) / determinant; };
+    const bool grey = *layout == LevelLayout::Grey16;
+    const std::size_t pixel_bytes = grey ? 2 : 4;
+    std::vector<std::uint8_t> row(std::size_t{span.Width()} * pixel_bytes);
+    const double last_x = source.width - 1.0, last_y = source.height - 1.0;
+
+    auto sample_grey = [&](std::int32_t j, std::int32_t i) -> std::uint32_t {
+        const std::uint8_t* p = source.scan0 + static_cast<std::ptrdiff_t>(i) * source.stride;
+        if (source.layout == SourceLayout::Coverage1) return (p[j >> 3] >> (7 - (j & 7))) & 1 ? 65535u : 0u;
+        return p[2 * j] | p[2 * j + 1] << 8;
+    };
+    auto colour_at = [&](std::int32_t j, std::int32_t i, std::uint32_t channel) -> std::uint32_t {
+        const std::uint8_t* p = source.scan0 + static_cast<std::ptrdiff_t>(i) * source.stride;
+        if (source.layout == SourceLayout::Bgr24) return channel == 3 ? 255u : p[3 * j + channel];
+        return p[4 * j + channel];
+    };
+
+    for (std::int32_t y = span.top; y < span.bottom; ++y) {
+        std::int32_t first = -1, count = 0;
+        double a = a_of(span.left, y), b = b_of(span.left, y);
+        for (std::int32_t x = span.left; x < span.right; ++x, a += da, b += db) {
+            if (!(a >= 0 && a < 1 && b >= 0 && b < 1)) {
+                if (first >= 0) break;  // a row meets a convex shape in one run
+                continue;
+            }
+            if (first < 0) first = x;
+            const double u = std::clamp(m.source_x + a * m.source_width, 0.0, last_x);
+            const double v = std::clamp(m.source_y + b * m.source_height, 0.0, last_y);
+            std::uint8_t* out = row.data() + std::size_t(count) * pixel_bytes;
+            if (filter == ViewFilter::kNearest) {
+                const auto j = static_cast<std::int32_t>(u + 0.5), i = static_cast<std::int32_t>(v + 0.5);
+                if (grey) {
+                    const std::uint32_t s = sample_grey(j, i);
+                    out[0] = static_cast<std::uint8_t>(s), out[1] = static_cast<std::uint8_t>(s >> 8);
+                } else {
+                    for (std::uint32_t c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(colour_at(j, i, c));
+                }
+            } else {
+                const auto j = static_cast<std::int32_t>(u), i = static_cast<std::int32_t>(v);
+                const std::int32_t j1 = std::min<std::int32_t>(j + 1, static_cast<std::int32_t>(last_x));
+                const std::int32_t i1 = std::min<std::int32_t>(i + 1, static_cast<std::int32_t>(last_y));
+                // Weights in 8 fraction bits each: 16 bits together.
+                const auto fx = static_cast<std::uint32_t>((u - j) * 256 + 0.5), fy = static_cast<std::uint32_t>((v - i) * 256 + 0.5);
+                const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+                if (grey) {
+                    const std::uint64_t s = std::uint64_t{w00} * sample_grey(j, i) + std::uint64_t{w10} * sample_grey(j1, i) +
+                                            std::uint64_t{w01} * sample_grey(j, i1) + std::uint64_t{w11} * sample_grey(j1, i1);
+                    const auto v16 = static_cast<std::uint32_t>((s + 32768) >> 16);
+                    out[0] = static_cast<std::uint8_t>(v16), out[1] = static_cast<std::uint8_t>(v16 >> 8);
+                } else {
+                    for (std::uint32_t c = 0; c < 4; ++c) {
+                        const std::uint32_t s = w00 * colour_at(j, i, c) + w10 * colour_at(j1, i, c) +
+                                                w01 * colour_at(j, i1, c) + w11 * colour_at(j1, i1, c);
+                        out[c] = static_cast<std::uint8_t>((s + 32768) >> 16);
+                    }
+                }
+            }
+            ++count;
+        }
+        if (count > 0) row_out(y, first, static_cast<std::uint32_t>(count), row.data());
+    }
+    return true;
+}
+
+}  // namespace raster

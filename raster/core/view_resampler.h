@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "raster/core/level_pixels.h"
@@ -54,5 +55,32 @@ std::optional<LevelLayout> ViewLayoutFor(SourceLayout layout);
 // Throws std::bad_alloc when its row buffers cannot be had.
 bool ResampleToView(const SourcePixels& source, const UprightMapping& mapping, const PixelSpan& span,
                     ViewFilter filter, std::uint8_t* out, std::ptrdiff_t out_stride);
+
+}  // namespace raster
+
+namespace raster {
+
+// A view of a level as a parallelogram (a turned or skewed image): the
+// source rectangle (level pixels, shifted as for UprightMapping) lands on
+// the parallelogram with these three corners (view pixels).
+struct ParallelogramMapping {
+    double source_x = 0, source_y = 0, source_width = 0, source_height = 0;
+    double top_left[2] = {}, top_right[2] = {}, bottom_left[2] = {};
+};
+
+// The view pixels of the parallelogram's bounding box inside `view`;
+// nothing when it is degenerate, not finite or outside.
+std::optional<PixelSpan> ParallelogramBox(const ParallelogramMapping& mapping, const PixelSpan& view);
+
+// For each row of `span`, the view pixels whose centres lie inside the
+// parallelogram are sampled (bilinear, or nearest with kNearest; the source
+// should be no more than about 1.41 times the parallelogram's size, as a
+// reduced copy made with ResampleToView is) and written through `row_out(y,
+// first_x, count, pixels)` in ViewLayoutFor(source.layout); pixels outside
+// are not written. Throws std::bad_alloc when its row buffer cannot be had.
+bool ResampleParallelogram(const SourcePixels& source, const ParallelogramMapping& mapping, const PixelSpan& span,
+                           ViewFilter filter,
+                           const std::function<void(std::int32_t y, std::int32_t x, std::uint32_t count,
+                                                    const std::uint8_t* pixels)>& row_out);
 
 }  // namespace raster

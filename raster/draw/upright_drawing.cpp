@@ -1,6 +1,7 @@
 #include "raster/draw/upright_drawing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -124,6 +125,79 @@ bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture,
         table = raster::ColourTableFor(request.brightness, request.contrast, request.fade);
     if (table || request.transparent) raster::AdjustAndPremultiply(target, width, height, stride, table ? &*table : nullptr);
     if (!request.transparent) picture.SetOpaquePart({span->left, span->top, span->right, span->bottom});
+    return true;
+}
+
+bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::ProjectedCorners& corners,
+                           const raster::ScreenSize& screen, ViewPicture& picture, const RECT& area) {
+    const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
+    if (level_width == 0 || level_height == 0 || !picture.bits() || !(screen.width > 0) || !(screen.height > 0))
+        return false;
+    raster::CropRect part = PartUnder(request.source, level_width, level_height);
+    LevelPixels level;
+    if (!level.Open(request.level, request.mono, part)) return false;
+    const bool grey = level.pixels().layout == raster::SourceLayout::Coverage1 ||
+                      level.pixels().layout == raster::SourceLayout::Grey16;
+
+    // Sampling reads the four nearest pixels: a part much larger than on
+    // screen is first averaged down to about its size there.
+    constexpr double kLargest = 1.4142135623730951;
+    const double ratio_x = std::max(1.0, request.source.width / screen.width);
+    const double ratio_y = std::max(1.0, request.source.height / screen.height);
+    raster::SourcePixels pixels = level.pixels();
+    double x = request.source.x - part.x, y = request.source.y - part.y;
+    double width = request.source.width, height = request.source.height;
+    std::vector<std::uint8_t> reduced;
+    if ((request.filter != raster::ViewFilter::kNearest && (ratio_x > kLargest || ratio_y > kLargest)) ||
+        (grey && request.line_emphasis)) {
+        const auto w = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.width / ratio_x)));
+        const auto h = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.height / ratio_y)));
+        const std::ptrdiff_t stride = std::ptrdiff_t{w} * (grey ? 2 : 4);
+        reduced.resize(static_cast<std::size_t>(stride) * h);
+        const raster::UprightMapping whole{-0.5, -0.5, double(part.width), double(part.height), 0, 0, double(w), double(h)};
+        if (!raster::ResampleToView(pixels, whole, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
+                                    raster::ViewFilter::kSmooth, reduced.data(), stride))
+            return false;
+        if (grey && request.line_emphasis)
+            raster::ApplyLineEmphasis(reduced.data(), w, h, static_cast<std::uint32_t>(stride));
+        const double fx = double(w) / part.width, fy = double(h) / part.height;
+        x *= fx, width *= fx, y *= fy, height *= fy;
+        pixels = {reduced.data(), stride, w, h, grey ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32,
+                  nullptr, 0};
+    }
+
+    raster::ParallelogramMapping mapping;
+    mapping.source_x = x - 0.5, mapping.source_y = y - 0.5, mapping.source_width = width, mapping.source_height = height;
+    mapping.top_left[0] = corners.top_left.x, mapping.top_left[1] = corners.top_left.y;
+    mapping.top_right[0] = corners.top_right.x, mapping.top_right[1] = corners.top_right.y;
+    mapping.bottom_left[0] = corners.bottom_left.x, mapping.bottom_left[1] = corners.bottom_left.y;
+    const raster::PixelSpan view{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+                                 std::min<LONG>(area.right, picture.width()), std::min<LONG>(area.bottom, picture.height())};
+    picture.Clear();  // the corners around a turned image show the view
+    const auto span = raster::ParallelogramBox(mapping, view);
+    if (!span) return true;
+    const std::ptrdiff_t stride = std::ptrdiff_t{picture.width()} * 4;
+    bool converted = true;
+    const bool drawn = raster::ResampleParallelogram(
+        pixels, mapping, *span, request.filter,
+        [&](std::int32_t row, std::int32_t first, std::uint32_t count, const std::uint8_t* samples) {
+            std::uint8_t* target = picture.bits() + row * stride + std::ptrdiff_t{first} * 4;
+            if (grey) {
+                const raster::SourcePixels run{samples, std::ptrdiff_t{count} * 2, count, 1, raster::SourceLayout::Grey16,
+                                               nullptr, 0};
+                converted = raster::ConvertTwoColour(run, request.colours, target, count * 4) && converted;
+            } else {
+                std::memcpy(target, samples, std::size_t{count} * 4);
+                if (!request.transparent)
+                    for (std::uint32_t i = 0; i < count; ++i) target[4 * i + 3] = 255;
+            }
+        });
+    if (!drawn || !converted) return false;
+    std::optional<raster::ChannelTable> table;
+    if (!raster::IsNeutral(request.brightness, request.contrast, request.fade))
+        table = raster::ColourTableFor(request.brightness, request.contrast, request.fade);
+    std::uint8_t* first_pixel = picture.bits() + span->top * stride + std::ptrdiff_t{span->left} * 4;
+    raster::AdjustAndPremultiply(first_pixel, span->Width(), span->Height(), stride, table ? &*table : nullptr);
     return true;
 }
 

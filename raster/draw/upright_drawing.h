@@ -31,4 +31,10 @@ struct UprightRequest {
 // picture); throws std::bad_alloc when memory runs out.
 bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture, const RECT& area);
 
+// The same for a turned or skewed view: the part of the level under it,
+// reduced first when it is much larger than on screen, sampled for each view
+// pixel inside the projected corners onto a transparent picture.
+bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::ProjectedCorners& corners,
+                           const raster::ScreenSize& screen, ViewPicture& picture, const RECT& area);
+
 }  // namespace palumen

@@ -279,13 +279,13 @@ private:
 
         LevelView level(level_bitmap, selected.descriptor);
         const bool grey_of_mono = selected.mono && level.Format() == PixelFormat16bppGrayScale;
-        if (keep && upright && clip_.kind != raster::ClipKind::polygon && g_own_upright_pixels) {
+        if (keep && clip_.kind != raster::ClipKind::polygon && g_own_view_pixels) {
             if (ViewPicture* picture = NewViewPicture(key, area, false)) {
                 UprightRequest request;
                 request.level = level;
                 request.source = source;
                 request.box = box;
-                request.filter = ViewFilterFor(pixel_units && raster::IsPixelCopy(DestinationOf(box), GdiplusSource(source))
+                request.filter = ViewFilterFor(upright && raster::IsPixelCopy(DestinationOf(box), GdiplusSource(source))
                                                    ? InterpolationModeNearestNeighbor
                                                    : interpolation);
                 request.mono = selected.mono;
@@ -294,7 +294,8 @@ private:
                 request.colours = colours;
                 request.transparent = transparent;
                 request.brightness = entity_.brightness, request.contrast = entity_.contrast, request.fade = entity_.fade;
-                const bool drawn = DrawUprightIntoPicture(request, *picture, area);
+                const bool drawn = upright ? DrawUprightIntoPicture(request, *picture, area)
+                                           : DrawTurnedIntoPicture(request, corners, screen, *picture, area);
                 if (drawn && picture->Show(dc_, area)) return RTNORM;
                 DropViewPicture(picture);
                 keep = false, blend_failed = drawn;

@@ -27,7 +27,7 @@ void Touch(std::size_t index) {
 }  // namespace
 
 bool g_view_pictures = true;
-bool g_own_upright_pixels = true;
+bool g_own_view_pixels = true;
 
 ViewPicture::ViewPicture(PictureKey key, int width, int height) : key_(std::move(key)), width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));

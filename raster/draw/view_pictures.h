@@ -96,7 +96,7 @@ std::size_t ViewPictureBytes();
 
 // False: every drawing goes straight to the view (tests compare both ways).
 extern bool g_view_pictures;
-// False: upright views are drawn by GDI+ too (tests compare both ways).
-extern bool g_own_upright_pixels;
+// False: views are drawn by GDI+ alone, not with our own pixels (tests compare both ways).
+extern bool g_own_view_pixels;
 
 }  // namespace palumen

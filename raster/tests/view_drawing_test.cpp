@@ -614,9 +614,9 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
         palumen::g_view_pictures = true;
         // Upright views are made with our own pixels: compared with GDI+'s
         // drawing of the same view; with GDI+ drawing them too, to the bit.
-        palumen::g_own_upright_pixels = false;
+        palumen::g_own_view_pixels = false;
         const auto through_gdiplus = Draw(entity, image, kViewSize, 0x30C060);
-        palumen::g_own_upright_pixels = true;
+        palumen::g_own_view_pixels = true;
         EXPECT_TRUE(through_gdiplus == direct);
         const std::uint64_t levels = palumen::g_levels_built;
         const auto first = Draw(entity, image, kViewSize, 0x30C060);
@@ -631,13 +631,13 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
         // (both through GDI+ here: the stripes are finer than the view's
         // pixels, where two resamplings differ by more than an edge).
         host::set_view({{7, 3, 0}, double(kViewSize), kViewSize, kViewSize});
-        palumen::g_own_upright_pixels = false;
+        palumen::g_own_view_pixels = false;
         const auto panned = Draw(entity, image, kViewSize, 0x30C060);
         palumen::g_view_pictures = false;
         EXPECT_TRUE(panned == Draw(entity, image, kViewSize, 0x30C060));
         EXPECT_FALSE(panned == direct);
         palumen::g_view_pictures = true;
-        palumen::g_own_upright_pixels = true;
+        palumen::g_own_view_pixels = true;
         EXPECT_LE(palumen::ViewPictureCount(), 4u);
         palumen::ReleaseImage(image, true);
     }
@@ -645,10 +645,10 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
     EXPECT_EQ(palumen::ViewPictureCount(), 0u);
 }
 
-// Upright views made with our own pixels agree with GDI+'s drawing of the
-// same view: flat areas exactly (the colour steps included), edges within a
-// pixel; enlarged, reduced, panned, two-colour and transparent.
-TEST_F(StoreDrawingTest, OwnUprightPixelsAgreeWithGdiplus) {
+// Views made with our own pixels agree with GDI+'s drawing of the same
+// view: flat areas exactly (the colour steps included), edges within a
+// pixel; enlarged, reduced, panned, two-colour, transparent and turned.
+TEST_F(StoreDrawingTest, OwnPixelsAgreeWithGdiplus) {
     const std::uint32_t block_colours[] = {0xE02010, 0x1060C0, 0xF0F0F0, 0x202020, 0x80C040, 0x9A5A2A};
     const std::string blocks = folder_.file("blocks.bmp");
     raster_testing::WriteBmp24(blocks, 240, 160, [&](std::uint32_t x, std::uint32_t y) {
@@ -656,6 +656,7 @@ TEST_F(StoreDrawingTest, OwnUprightPixelsAgreeWithGdiplus) {
     });
     const std::string scan = folder_.file("block-scan.bmp");
     raster_testing::WriteBmp1(scan, 240, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; });
+    const double c = std::cos(0.5), s = std::sin(0.5);
     struct Case {
         const char* what;
         ImageEntity wanted;
@@ -670,6 +671,9 @@ TEST_F(StoreDrawingTest, OwnUprightPixelsAgreeWithGdiplus) {
          {blocks, 240, 160, {-120, -80, 0}, {1, 0, 0}, {0, 1, 0}, 7, 0, 62, 41, 30}, {3, 5, 0}, 0, kWhite},
         {"scan, ink and paper", {scan, 240, 160, {-133.3, -90.1, 0}, {1.2, 0, 0}, {0, 1.2, 0}}, {0, 0, 0}, 0x0000C0, 0xE0FFFF},
         {"scan, transparent", {scan, 240, 160, {-61.7, -30.1, 0}, {0.7, 0, 0}, {0, 0.7, 0}, 7 | 8}, {0, 0, 0}, 0xFFFFFF, 0},
+        {"turned, enlarged", {blocks, 240, 160, {-40, -90, 0}, {1.1 * c, 1.1 * s, 0}, {-1.1 * s, 1.1 * c, 0}}, {0, 0, 0}, 0, kWhite},
+        {"turned, reduced", {blocks, 240, 160, {-30, -60, 0}, {0.4 * c, 0.4 * s, 0}, {-0.4 * s, 0.4 * c, 0}}, {0, 0, 0}, 0, kWhite},
+        {"turned scan", {scan, 240, 160, {-40, -80, 0}, {0.8 * c, 0.8 * s, 0}, {-0.8 * s, 0.8 * c, 0}}, {0, 0, 0}, 0x0000C0, 0xE0FFFF},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
