@@ -233,12 +233,14 @@ void Run(const char* title, const std::string& path, std::uint32_t width, std::u
     Print(Measure("1:1, unchanged", 20, view, entity, image, none));
     Print(Measure("1:1, 20 pans of 200 px", 20, view, entity, image,
                   [&](int i) { look(cx + 200.0 * (i + 1), cy + 100.0 * (i + 1), kViewHeight); }));
-    look(width / 3.0, height / 3.0, kViewHeight / 32.0);
+    // On a crossing of the scan's grid lines (a spot of the photograph).
+    const double zoom_x = 6501.5, zoom_y = 4801.5;
+    look(zoom_x, zoom_y, kViewHeight / 32.0);
     Print(Measure("32x zoom, first draw", 1, view, entity, image, none));
     picture(view, "32x");
     Print(Measure("32x zoom, unchanged", 20, view, entity, image, none));
     Print(Measure("32x zoom, 20 pans of 200 px", 20, view, entity, image,
-                  [&](int i) { look(width / 3.0 + 6.25 * (i + 1), height / 3.0, kViewHeight / 32.0); }));
+                  [&](int i) { look(zoom_x + 6.25 * (i + 1), zoom_y, kViewHeight / 32.0); }));
     look(cx, cy, fit_height);
     Print(Measure("fit to view again", 20, view, entity, image, none));
     // Ten zoom steps of 1.25x in from fit to view, ten out again; the first

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "raster/core/view_colours.h"
@@ -121,6 +122,37 @@ TEST(ViewResamplerTest, CoveredPixelsAndDeclinedInput) {
     Source shortRows(SourceLayout::Grey16, 4, 4, [](std::uint32_t, std::uint32_t) { return 1u; });
     shortRows.pixels.stride = 4;
     EXPECT_FALSE(ResampleToView(shortRows.pixels, m, {50, 11, 52, 13}, ViewFilter::kSmooth, out.data(), 8));
+}
+
+TEST(ViewResamplerTest, ParallelogramsCoverTheirAreaWithTheSourcesPixels) {
+    Source flat(SourceLayout::Bgr24, 40, 30, [](std::uint32_t, std::uint32_t) { return 0x3366CCu; });
+    // 40 x 30 turned by 0.5 radians at twice the size: 80 x 60 view pixels of area.
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    ParallelogramMapping m;
+    m.source_x = -0.5, m.source_y = -0.5, m.source_width = 40, m.source_height = 30;
+    m.top_left[0] = 100, m.top_left[1] = 20;
+    m.top_right[0] = 100 + 80 * c, m.top_right[1] = 20 + 80 * s;
+    m.bottom_left[0] = 100 - 60 * s, m.bottom_left[1] = 20 + 60 * c;
+    const auto span = ParallelogramBox(m, {0, 0, 400, 400});
+    ASSERT_TRUE(span);
+    for (ViewFilter filter : {ViewFilter::kNearest, ViewFilter::kBilinear}) {
+        std::uint32_t written = 0;
+        bool flat_everywhere = true;
+        ASSERT_TRUE(ResampleParallelogram(flat.pixels, m, *span, filter,
+                                          [&](std::int32_t, std::int32_t, std::uint32_t count, const std::uint8_t* p) {
+                                              for (std::uint32_t i = 0; i < count; ++i)
+                                                  flat_everywhere = flat_everywhere && p[4 * i] == 0xCC &&
+                                                                    p[4 * i + 1] == 0x66 && p[4 * i + 2] == 0x33 &&
+                                                                    p[4 * i + 3] == 0xFF;
+                                              written += count;
+                                          }));
+        EXPECT_TRUE(flat_everywhere);
+        EXPECT_NEAR(written, 80 * 60, 80 + 60);  // the area, give or take its edge pixels
+    }
+    ParallelogramMapping flat_line = m;
+    flat_line.bottom_left[0] = m.top_left[0], flat_line.bottom_left[1] = m.top_left[1];  // no area
+    EXPECT_FALSE(ResampleParallelogram(flat.pixels, flat_line, *span, ViewFilter::kBilinear,
+                                       [](std::int32_t, std::int32_t, std::uint32_t, const std::uint8_t*) {}));
 }
 
 TEST(ViewColoursTest, NeutralIsIdentityAndFadeLightens) {
