@@ -274,51 +274,52 @@ bool ResampleParallelogram(const SourcePixels& source, const ParallelogramMappin
         if (source.layout == SourceLayout::Coverage1) return (p[j >> 3] >> (7 - (j & 7))) & 1 ? 65535u : 0u;
         return p[2 * j] | p[2 * j + 1] << 8;
     };
-    auto colour_at = [&](std::int32_t j, std::int32_t i, std::uint32_t channel) -> std::uint32_t {
-        const std::uint8_t* p = source.scan0 + static_cast<std::ptrdiff_t>(i) * source.stride;
-        if (source.layout == SourceLayout::Bgr24) return channel == 3 ? 255u : p[3 * j + channel];
-        return p[4 * j + channel];
-    };
 
+    // Source positions step along a row in 16.16 fixed point: no conversion
+    // from floating point for each pixel (slow on the x87 unit).
+    constexpr double kFixedOne = 65536.0;
+    const auto last_u = static_cast<std::int64_t>(last_x * kFixedOne), last_v = static_cast<std::int64_t>(last_y * kFixedOne);
+    const auto step_u = static_cast<std::int64_t>(std::llround(da * m.source_width * kFixedOne));
+    const auto step_v = static_cast<std::int64_t>(std::llround(db * m.source_height * kFixedOne));
+    const std::size_t bytes = source.layout == SourceLayout::Bgr24 ? 3 : 4;
     for (std::int32_t y = span.top; y < span.bottom; ++y) {
         std::int32_t first = -1, count = 0;
         double a = a_of(span.left, y), b = b_of(span.left, y);
-        for (std::int32_t x = span.left; x < span.right; ++x, a += da, b += db) {
+        auto u = static_cast<std::int64_t>(std::llround((m.source_x + a * m.source_width) * kFixedOne));
+        auto v = static_cast<std::int64_t>(std::llround((m.source_y + b * m.source_height) * kFixedOne));
+        for (std::int32_t x = span.left; x < span.right; ++x, a += da, b += db, u += step_u, v += step_v) {
             if (!(a >= 0 && a < 1 && b >= 0 && b < 1)) {
                 if (first >= 0) break;  // a row meets a convex shape in one run
                 continue;
             }
             if (first < 0) first = x;
-            const double u = std::clamp(m.source_x + a * m.source_width, 0.0, last_x);
-            const double v = std::clamp(m.source_y + b * m.source_height, 0.0, last_y);
+            const std::int64_t cu = std::clamp<std::int64_t>(u, 0, last_u), cv = std::clamp<std::int64_t>(v, 0, last_v);
             std::uint8_t* out = row.data() + std::size_t(count) * pixel_bytes;
+            std::int32_t j, i;
+            std::uint32_t fx = 0, fy = 0;
             if (filter == ViewFilter::kNearest) {
-                const auto j = static_cast<std::int32_t>(u + 0.5), i = static_cast<std::int32_t>(v + 0.5);
-                if (grey) {
-                    const std::uint32_t s = sample_grey(j, i);
-                    out[0] = static_cast<std::uint8_t>(s), out[1] = static_cast<std::uint8_t>(s >> 8);
-                } else {
-                    for (std::uint32_t c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(colour_at(j, i, c));
-                }
+                j = static_cast<std::int32_t>((cu + 32768) >> 16), i = static_cast<std::int32_t>((cv + 32768) >> 16);
             } else {
-                const auto j = static_cast<std::int32_t>(u), i = static_cast<std::int32_t>(v);
-                const std::int32_t j1 = std::min<std::int32_t>(j + 1, static_cast<std::int32_t>(last_x));
-                const std::int32_t i1 = std::min<std::int32_t>(i + 1, static_cast<std::int32_t>(last_y));
-                // Weights in 8 fraction bits each: 16 bits together.
-                const auto fx = static_cast<std::uint32_t>((u - j) * 256 + 0.5), fy = static_cast<std::uint32_t>((v - i) * 256 + 0.5);
-                const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
-                if (grey) {
-                    const std::uint64_t s = std::uint64_t{w00} * sample_grey(j, i) + std::uint64_t{w10} * sample_grey(j1, i) +
-                                            std::uint64_t{w01} * sample_grey(j, i1) + std::uint64_t{w11} * sample_grey(j1, i1);
-                    const auto v16 = static_cast<std::uint32_t>((s + 32768) >> 16);
-                    out[0] = static_cast<std::uint8_t>(v16), out[1] = static_cast<std::uint8_t>(v16 >> 8);
-                } else {
-                    for (std::uint32_t c = 0; c < 4; ++c) {
-                        const std::uint32_t s = w00 * colour_at(j, i, c) + w10 * colour_at(j1, i, c) +
-                                                w01 * colour_at(j, i1, c) + w11 * colour_at(j1, i1, c);
-                        out[c] = static_cast<std::uint8_t>((s + 32768) >> 16);
-                    }
-                }
+                j = static_cast<std::int32_t>(cu >> 16), i = static_cast<std::int32_t>(cv >> 16);
+                fx = static_cast<std::uint32_t>((cu >> 8) & 255), fy = static_cast<std::uint32_t>((cv >> 8) & 255);
+            }
+            const std::int32_t j1 = std::min<std::int32_t>(j + 1, static_cast<std::int32_t>(last_x));
+            const std::int32_t i1 = std::min<std::int32_t>(i + 1, static_cast<std::int32_t>(last_y));
+            // Weights in 8 fraction bits each: 16 bits together.
+            const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
+            if (grey) {
+                const std::uint64_t sum = std::uint64_t{w00} * sample_grey(j, i) + std::uint64_t{w10} * sample_grey(j1, i) +
+                                          std::uint64_t{w01} * sample_grey(j, i1) + std::uint64_t{w11} * sample_grey(j1, i1);
+                const auto v16 = static_cast<std::uint32_t>((sum + 32768) >> 16);
+                out[0] = static_cast<std::uint8_t>(v16), out[1] = static_cast<std::uint8_t>(v16 >> 8);
+            } else {
+                const std::uint8_t* r0 = source.scan0 + static_cast<std::ptrdiff_t>(i) * source.stride;
+                const std::uint8_t* r1 = source.scan0 + static_cast<std::ptrdiff_t>(i1) * source.stride;
+                const std::uint8_t *p00 = r0 + bytes * j, *p10 = r0 + bytes * j1, *p01 = r1 + bytes * j, *p11 = r1 + bytes * j1;
+                for (std::size_t c = 0; c < 3; ++c)
+                    out[c] = static_cast<std::uint8_t>((w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c] + 32768) >> 16);
+                out[3] = bytes == 3 ? 255
+                                    : static_cast<std::uint8_t>((w00 * p00[3] + w10 * p10[3] + w01 * p01[3] + w11 * p11[3] + 32768) >> 16);
             }
             ++count;
         }
