@@ -29,7 +29,7 @@ void copy_text(const std::string& text, char* out) {
 void notify_callback(int event, const Point& p) {
     if (sds_callbackfunc callback = state().drag_callback) {
         double x = p[0], y = p[1], z = p[2];
-        callback(event, &x, &y, &z);
+        state().callback_results.push_back(callback(event, &x, &y, &z));
     }
 }
 
@@ -42,8 +42,11 @@ public:
         : prompt_(prompt ? prompt : ""), drags_(drags), on_move_(std::move(on_move)) {
         keywords_ = state().input.take_keywords(flags_);
     }
+    // As hosts do, the temporary vectors go when a dragging prompt ends.
     ~Session() {
-        if (drags_) notify_callback(SDS_CBDRAGEND, cursor_);
+        if (!drags_) return;
+        notify_callback(SDS_CBDRAGEND, cursor_);
+        state().view.erase_temporary_vectors();
     }
     std::optional<ScriptedInput> answer() {
         state().input.record(TranscriptEntry::Kind::prompt, prompt_);

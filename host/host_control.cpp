@@ -17,6 +17,7 @@ void reset() {
     host.undo_log.clear();
     host.undo_depth = 0;
     host.drag_callback = nullptr;
+    host.callback_results.clear();
     host.drag_points.clear();
     host.commands.clear();
     reset_memory();
@@ -84,6 +85,7 @@ std::string dump_drawing() { return state().drawing.dump(); }
 void set_view(const ViewSetup& setup) { state().view.set_view(setup); }
 void set_ucs(const UcsSetup& ucs) { state().view.set_ucs(ucs); }
 const std::vector<std::vector<VectorSegment>>& vector_log() { return state().view.vector_log(); }
+const std::vector<int>& callback_results() { return state().callback_results; }
 const std::vector<VectorSegment>& shown_vectors() { return state().view.shown_vectors(); }
 const std::vector<Point>& drag_points() { return state().drag_points; }
 const std::vector<std::string>& osnap_modes() { return state().view.snap_log(); }

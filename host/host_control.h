@@ -56,6 +56,7 @@ void set_view(const ViewSetup& setup);
 void set_ucs(const UcsSetup& ucs);
 const std::vector<std::vector<VectorSegment>>& vector_log();
 const std::vector<VectorSegment>& shown_vectors();
+const std::vector<int>& callback_results();  // every result of the drag callback, in order
 const std::vector<Point>& drag_points();  // cursor points given to drag transforms
 const std::vector<std::string>& osnap_modes();  // the mode string of every sds_osnap call
 

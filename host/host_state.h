@@ -28,6 +28,7 @@ struct HostState {
     std::vector<int> undo_log;  // 1 opened, 0 closed, in order
     int undo_depth = 0;
     sds_callbackfunc drag_callback = nullptr;
+    std::vector<int> callback_results;  // what the drag callback returned, in order
     std::vector<Point> drag_points;  // cursor points given to sds_draggen transforms
     std::vector<std::string> commands;  // every sds_command, first value
     std::vector<std::unique_ptr<Application>> applications;

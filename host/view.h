@@ -56,6 +56,8 @@ public:
     void draw_vectors(const std::vector<VectorSegment>& segments);
     const std::vector<std::vector<VectorSegment>>& vector_log() const { return vector_log_; }
     const std::vector<VectorSegment>& shown_vectors() const { return shown_; }
+    // The end of a dragging prompt: nothing temporary stays shown.
+    void erase_temporary_vectors() { shown_.clear(); }
 
     // Object snap: the mode string of every sds_osnap call, in order.
     void record_snap(const std::string& modes) { snap_log_.push_back(modes); }

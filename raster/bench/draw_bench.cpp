@@ -5,13 +5,17 @@
 // second (wall clock and this thread's CPU time), levels built a draw,
 // pixels fetched, the memory the process holds after each step and the part
 // of it in pictures kept for redrawing.
-//   raster_draw_bench.exe [FOLDER]   (the images are written there once)
+//   raster_draw_bench.exe [FOLDER] [--gdiplus] [--pictures FOLDER]
+//   (the images are written to the first folder once; --gdiplus draws
+//   upright views through GDI+ as before; --pictures saves the first draw of
+//   each zoom as a BMP)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
 #include <psapi.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,8 +97,25 @@ public:
         void* bits = nullptr;
         bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         old_ = SelectObject(dc_.get(), bitmap_.get());
+        bits_ = bits;
     }
     ~View() { SelectObject(dc_.get(), old_); }
+    // The view's pixels as a 32-bit BMP, for looking at what was drawn.
+    void Save(const std::string& path) const {
+        GdiFlush();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), kViewWidth, -kViewHeight, 1, 32};
+        const DWORD size = DWORD(kViewWidth) * kViewHeight * 4;
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + size;
+        std::fwrite(&file, sizeof file, 1, f);
+        std::fwrite(&info, sizeof info, 1, f);
+        std::fwrite(bits_, 1, size, f);
+        std::fclose(f);
+    }
     int Draw(host::EntityName entity, palumen::ImageRecord* image) {
         RECT all{0, 0, kViewWidth, kViewHeight};
         FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -118,7 +139,10 @@ private:
     support::unique_hdc dc_;
     support::unique_hbitmap bitmap_;
     HGDIOBJ old_ = nullptr;
+    void* bits_ = nullptr;
 };
+
+std::string g_pictures;  // folder for pictures of the first draws, or empty
 
 struct Row {
     const char* what;
@@ -162,20 +186,36 @@ Row Measure(const char* what, int draws, View& view, host::EntityName entity, pa
             palumen::ViewPictureBytes() / 1048576.0};
 }
 
-void Run(const char* title, const std::string& path, std::uint32_t width, std::uint32_t height) {
-    std::printf("%s: %u x %u, %s\n", title, width, height, path.c_str());
+host::EntityName MakeEntity(const std::string& path, double w, double h, double degrees) {
+    auto definition = host::make_object({{0, std::string("IMAGEDEF")}, {1, path}});
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    // Turned about the image's centre, which stays at (w / 2, h / 2).
+    const host::Point origin{w / 2 - (c * w / 2 - s * h / 2), h / 2 - (s * w / 2 + c * h / 2), 0};
+    return *host::make_object({{0, std::string("IMAGE")}, {10, origin}, {11, host::Point{c, s, 0}},
+                               {12, host::Point{-s, c, 0}}, {13, host::Point{w, h, 0}}, {340, *definition},
+                               {70, short{7}}, {280, short{0}}, {281, short{50}}, {282, short{50}}, {283, short{0}},
+                               {71, short{1}}, {91, std::int32_t{2}}, {14, host::Point{-0.5, -0.5, 0}},
+                               {14, host::Point{w - 0.5, h - 0.5, 0}}});
+}
+
+void Run(const char* title, const std::string& path, std::uint32_t width, std::uint32_t height, double degrees = 0) {
+    const std::string picture_prefix = g_pictures.empty() ? std::string()
+                                                          : g_pictures + "\\" + (width == 20000 ? "scan" : "photo") +
+                                                                (degrees ? "-turned" : "") +
+                                                                (palumen::g_own_view_pixels ? "-own-" : "-gdiplus-");
+    auto picture = [&](View& view, const char* name) {
+        if (!picture_prefix.empty()) view.Save(picture_prefix + name + ".bmp");
+    };
+    std::printf("%s: %u x %u, %s%s\n", title, width, height, path.c_str(), degrees ? ", turned 30 degrees" : "");
     host::reset();
     // Fit to view: the image's height fills the view's 1024 pixels, in drawing units of one image pixel.
-    const double fit_height = height * 1.0, fit_width = fit_height * kViewWidth / kViewHeight;
-    (void)fit_width;
-    host::set_view({{width / 2.0, height / 2.0, 0}, fit_height, kViewWidth, kViewHeight});
-    auto definition = host::make_object({{0, std::string("IMAGEDEF")}, {1, path}});
-    const double w = width, h = height;
-    auto entity = *host::make_object({{0, std::string("IMAGE")}, {10, host::Point{0, 0, 0}}, {11, host::Point{1, 0, 0}},
-                                      {12, host::Point{0, 1, 0}}, {13, host::Point{w, h, 0}}, {340, *definition},
-                                      {70, short{7}}, {280, short{0}}, {281, short{50}}, {282, short{50}}, {283, short{0}},
-                                      {71, short{1}}, {91, std::int32_t{2}}, {14, host::Point{-0.5, -0.5, 0}},
-                                      {14, host::Point{w - 0.5, h - 0.5, 0}}});
+    const double fit_height = height * 1.0;
+    const double cx = width / 2.0, cy = height / 2.0;
+    auto look = [&](double x, double y, double view_height) {
+        host::set_view({{x, y, 0}, view_height, kViewWidth, kViewHeight});
+    };
+    look(cx, cy, fit_height);
+    auto entity = MakeEntity(path, width, height, degrees);
     View view;
     const auto open_start = Clock::now();
     palumen::ImageRecord* image = palumen::OpenImage(path.c_str());
@@ -183,22 +223,34 @@ void Run(const char* title, const std::string& path, std::uint32_t width, std::u
                 std::chrono::duration<double, std::milli>(Clock::now() - open_start).count(), MegabytesHeld());
     auto none = [](int) {};
     Print(Measure("fit to view, first draw", 1, view, entity, image, none));
-    Print(Measure("fit to view, cached", 20, view, entity, image, none));
-    host::set_view({{width / 2.0, height / 2.0, 0}, double(kViewHeight), kViewWidth, kViewHeight});
+    picture(view, "fit");
+    Print(Measure("fit to view, unchanged", 20, view, entity, image, none));
+    Print(Measure("fit to view, 20 pans of 37 px", 20, view, entity, image,
+                  [&](int i) { look(cx + 37.0 * fit_height / kViewHeight * (i + 1), cy, fit_height); }));
+    look(cx, cy, kViewHeight);
     Print(Measure("1:1, first draw", 1, view, entity, image, none));
-    Print(Measure("1:1, cached", 20, view, entity, image, none));
-    Print(Measure("1:1, 20 pans of 200 pixels", 20, view, entity, image, [&](int i) {
-        host::set_view({{width / 2.0 + 200.0 * (i + 1), height / 2.0 + 100.0 * (i + 1), 0}, double(kViewHeight), kViewWidth,
-                        kViewHeight});
-    }));
-    host::set_view({{width / 3.0, height / 3.0, 0}, kViewHeight / 32.0, kViewWidth, kViewHeight});
+    picture(view, "1to1");
+    Print(Measure("1:1, unchanged", 20, view, entity, image, none));
+    Print(Measure("1:1, 20 pans of 200 px", 20, view, entity, image,
+                  [&](int i) { look(cx + 200.0 * (i + 1), cy + 100.0 * (i + 1), kViewHeight); }));
+    // On a crossing of the scan's grid lines (a spot of the photograph).
+    const double zoom_x = 6501.5, zoom_y = 4801.5;
+    look(zoom_x, zoom_y, kViewHeight / 32.0);
     Print(Measure("32x zoom, first draw", 1, view, entity, image, none));
-    Print(Measure("32x zoom, cached", 20, view, entity, image, none));
-    Print(Measure("32x zoom, 20 pans of 200 px", 20, view, entity, image, [&](int i) {
-        host::set_view({{width / 3.0 + 6.25 * (i + 1), height / 3.0, 0}, kViewHeight / 32.0, kViewWidth, kViewHeight});
-    }));
-    host::set_view({{width / 2.0, height / 2.0, 0}, fit_height, kViewWidth, kViewHeight});
+    picture(view, "32x");
+    Print(Measure("32x zoom, unchanged", 20, view, entity, image, none));
+    Print(Measure("32x zoom, 20 pans of 200 px", 20, view, entity, image,
+                  [&](int i) { look(zoom_x + 6.25 * (i + 1), zoom_y, kViewHeight / 32.0); }));
+    look(cx, cy, fit_height);
     Print(Measure("fit to view again", 20, view, entity, image, none));
+    // Ten zoom steps of 1.25x in from fit to view, ten out again; the first
+    // round builds the levels it needs, the second finds them built.
+    auto zoom = [&](int i) {
+        const int step = i < 10 ? i + 1 : 19 - i;
+        look(cx + 0.1 * width * step / 10, cy, fit_height / std::pow(1.25, step));
+    };
+    Print(Measure("20 zoom steps, first round", 20, view, entity, image, zoom));
+    Print(Measure("20 zoom steps, levels built", 20, view, entity, image, zoom));
     palumen::FreeAllImages();
     std::printf("  store freed: %.1f MB held\n", MegabytesHeld());
 }
@@ -211,13 +263,19 @@ int main(int argc, char** argv) {
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    std::string folder = argc > 1 ? std::string(argv[1]) + "\\" : std::string(temp);
+    std::string folder = argc > 1 && argv[1][0] != '-' ? std::string(argv[1]) + "\\" : std::string(temp);
     const std::string scan = folder + "palumen-bench-scan-20000x14000.bmp";
     const std::string photo = folder + "palumen-bench-photo-8000x6000.jpg";
     if (!Exists(scan)) WriteScan(scan, 20000, 14000);
     if (!Exists(photo)) WritePhoto(photo, 8000, 6000);
-    std::printf("view %d x %d, %.1f MB held at the start\n", kViewWidth, kViewHeight, MegabytesHeld());
+    // --gdiplus: upright views drawn by GDI+ as well, the drawing of before.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gdiplus") == 0) palumen::g_own_view_pixels = false;
+        else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) g_pictures = argv[++i];
+    std::printf("view %d x %d, %.1f MB held at the start, upright views drawn by %s\n", kViewWidth, kViewHeight,
+                MegabytesHeld(), palumen::g_own_view_pixels ? "our own pixels" : "GDI+");
     Run("1-bit scan", scan, 20000, 14000);
     Run("colour photograph", photo, 8000, 6000);
+    Run("colour photograph", photo, 8000, 6000, 30);
     return 0;
 }

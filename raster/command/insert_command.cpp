@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host_interface/sds.h"
 #include "raster/core/insert_settings.h"
@@ -12,6 +13,7 @@
 #include "raster/store/gdiplus_support.h"
 #include "raster/store/image_files.h"
 #include "raster/store/image_info.h"
+#include "support/core/guarded_call.h"
 #include "support/win/text_encoding.h"
 
 namespace palumen {
@@ -75,13 +77,18 @@ void EraseOutline(DragState& drag) {
     drag.outline.reset();
 }
 
+// The prompt ended: the host erases its temporary vectors itself, so the
+// outline is forgotten, not drawn again (that would show it once more).
+void ReleaseOutline(DragState& drag) { drag.outline.reset(); }
+
 void ShowOutline(DragState& drag, double angle, double length) {
     const raster::ImageCorners c = raster::CornersOf(drag.base, angle, length, drag.aspect);
     EraseOutline(drag);
-    const Point3 ends[5] = {drag.base, c.u_end, c.corner, c.v_end, drag.base};
+    // The closed outline, corner by corner.
+    const std::vector<Point3> ends = {drag.base, c.u_end, c.corner, c.v_end, drag.base};
     sds_resbuf* first = nullptr;
     sds_resbuf** tail = &first;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
         sds_resbuf* segment = sds_buildlist(RTSHORT, 256, RT3DPOINT, ends[i].data(), RT3DPOINT, ends[i + 1].data(), 0);
         if (!segment) break;
         *tail = segment;
@@ -91,11 +98,11 @@ void ShowOutline(DragState& drag, double angle, double length) {
     if (drag.outline) sds_grvecs(drag.outline.get(), nullptr);
 }
 
-int DragCallback(int event, double* x, double* y, double* z) {
+int FollowCursor(int event, double* x, double* y, double* z) {
     DragState* drag = g_drag;
     if (!drag) return RTNORM;
     if (event == SDS_CBDRAGEND) {
-        EraseOutline(*drag);
+        ReleaseOutline(*drag);
         return RTNORM;
     }
     if (event != SDS_CBMOUSEMOVE || !x || !y || !z) return RTNORM;
@@ -111,6 +118,12 @@ int DragCallback(int event, double* x, double* y, double* z) {
     return RTNORM;
 }
 
+// Called by the host for every cursor move: a failure (no memory for the
+// outline) is the callback's error result, never an exception in the host.
+int DragCallback(int event, double* x, double* y, double* z) {
+    return support::GuardedCall(RTERROR, [&] { return FollowCursor(event, x, y, z); });
+}
+
 // The drag callback for one prompt; replaced by one that only returns
 // RTNORM, and the outline removed, however the prompt ends.
 class DragSession {
@@ -121,7 +134,7 @@ public:
     }
     ~DragSession() {
         sds_setcallbackfunc(ReturnNormal);
-        EraseOutline(drag_);
+        ReleaseOutline(drag_);
         g_drag = nullptr;
     }
     DragSession(const DragSession&) = delete;
@@ -298,24 +311,38 @@ std::string BaseName(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::optional<std::array<long, 2>> Definition(const Settings& settings, const long* image_dictionary) {
-    std::string key = settings.key.substr(0, 255);
-    if (key.empty()) key = BaseName(settings.file_name);
-    unique_list found(sds_dictsearch(image_dictionary, key.c_str(), 0));
-    if (found) return NameOf(found.get());
+// What a new definition holds, worked out before anything is added to the
+// drawing: a failure (out of memory) then leaves the drawing as it was.
+struct DefinitionData {
+    std::string key;
+    double size[3] = {};
+    double pixel[3] = {};
+};
 
+DefinitionData PrepareDefinition(const Settings& settings) {
+    DefinitionData data;
+    data.key = settings.key.substr(0, 255);
+    if (data.key.empty()) data.key = BaseName(settings.file_name);
     std::vector<std::uint8_t> info(140 + kMaxPathBytes, 0);  // starts zeroed: a missing file reads as 0
     GetImageInfo(settings.file_name.c_str(), info.data());
     const auto format = ReadField<std::int32_t>(info.data(), image_info_layout::kFormatCode);
     const auto pixel_size = raster::DefaultPixelSize(format, settings.pixels.width, settings.pixels.height);
-    const double size[3] = {double(settings.pixels.width), double(settings.pixels.height), 0};
-    const double pixel[3] = {pixel_size[0], pixel_size[1], 0};
+    data.size[0] = settings.pixels.width, data.size[1] = settings.pixels.height;
+    data.pixel[0] = pixel_size[0], data.pixel[1] = pixel_size[1];
+    return data;
+}
+
+std::optional<std::array<long, 2>> Definition(const Settings& settings, const DefinitionData& data,
+                                              const long* image_dictionary) {
+    const char* key = data.key.c_str();
+    unique_list found(sds_dictsearch(image_dictionary, key, 0));
+    if (found) return NameOf(found.get());
     auto made = Make(sds_buildlist(RTDXF0, "IMAGEDEF", 102, "{ACAD_REACTORS", 330, image_dictionary, 102, "}", 100,
-                                   "AcDbRasterImageDef", 90, 0L, 1, settings.file_name.c_str(), 10, size, 11, pixel,
-                                   280, 1, 281, 0, 0));
+                                   "AcDbRasterImageDef", 90, 0L, 1, settings.file_name.c_str(), 10, data.size, 11,
+                                   data.pixel, 280, 1, 281, 0, 0));
     if (!made) return std::nullopt;
-    unique_list appeared(sds_dictsearch(image_dictionary, key.c_str(), 0));
-    if (!appeared && sds_dictadd(image_dictionary, key.c_str(), made->data()) != RTNORM) return std::nullopt;
+    unique_list appeared(sds_dictsearch(image_dictionary, key, 0));
+    if (!appeared && sds_dictadd(image_dictionary, key, made->data()) != RTNORM) return std::nullopt;
     unique_list read_back(sds_entget(made->data()));
     if (!read_back) return std::nullopt;
     return made;
@@ -406,12 +433,13 @@ bool RunInsertCommand(const void* request) {
     const std::optional<Geometry> geometry = AskGeometry(settings);
     if (!geometry) return CannotAttach(settings.file_name);
 
+    const DefinitionData definition_data = PrepareDefinition(settings);
     sds_name dictionary;
     if (sds_namedobjdict(dictionary) != RTNORM) return false;
     EnsureRasterVariables(dictionary);
     const auto image_dictionary = ImageDictionary(dictionary);
     if (!image_dictionary) return false;
-    const auto definition = Definition(settings, image_dictionary->data());
+    const auto definition = Definition(settings, definition_data, image_dictionary->data());
     if (!definition) return false;
 
     const double w = settings.pixels.width, h = settings.pixels.height;

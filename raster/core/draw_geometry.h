@@ -93,7 +93,11 @@ std::optional<CropRect> CropFor(const SourceRect& source, std::uint32_t level_wi
 
 // Refit: a temporary level when the source is more than 1/sqrt(1/2) times its
 // size on screen in both directions, or always for a grey level of a 1-bit
-// image. The size never exceeds the source's (levels are only reduced).
+// image. The size never exceeds the source's: a grey level smaller than the
+// screen would be enlarged by GDI+'s scaling (the area resamplers only
+// reduce), which gives 16-bit colour pixels that the two-colour conversion
+// cannot read, so the scan would show in grey instead of its ink and paper;
+// the drawing's own interpolation enlarges it with the right colours.
 struct RefitSize {
     std::uint32_t width = 0, height = 0;
 };

@@ -40,8 +40,10 @@ void DrawLevel(GpGraphics* graphics, ImageRecord& image, const raster::FrameRect
         emphasised = std::move(copy);
         level = LevelView(*emphasised);
     }
+    // A 1-bit full image shows in its own palette; only a grey level, which
+    // has no colours of its own, takes the default pair.
     const PixelFormat format = level.Format();
-    if (format == PixelFormat16bppGrayScale || format == PixelFormat1bppIndexed) {
+    if (format == PixelFormat16bppGrayScale) {
         if (!(converted = TwoColourLevel(level, raster::TwoColours{}))) return;
         level = LevelView(*converted);
     } else if ((converted = OpaqueLevel(level))) {

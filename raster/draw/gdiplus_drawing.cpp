@@ -1,5 +1,7 @@
 #include "raster/draw/gdiplus_drawing.h"
 
+#include "raster/core/view_colours.h"
+
 #include <cstring>
 #include <new>
 
@@ -10,16 +12,15 @@ using namespace Gdiplus;
 namespace gdip = Gdiplus::DllExports;
 
 // A descriptor with a zeroed buffer for width x height pixels of `format`
-// (rows padded to 4 bytes), or nothing when it cannot be had.
+// (rows padded to 4 bytes); nothing for a size no level has. Running out of
+// memory throws: the drawing fails rather than showing nothing as success.
 std::unique_ptr<PixelDescriptor> NewDescriptor(PixelFormat format, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t bits = std::uint64_t{width} * GetPixelFormatSize(format);
     const std::uint64_t stride = (bits + 31) / 32 * 4;
     const std::uint64_t size = stride * height;
     if (width == 0 || height == 0 || size > 0x7FFFFFFF) return nullptr;
-    auto d = std::unique_ptr<PixelDescriptor>(new (std::nothrow) PixelDescriptor);
-    if (!d) return nullptr;
-    d->pixels.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
-    if (!d->pixels) return nullptr;
+    auto d = std::make_unique<PixelDescriptor>();
+    d->pixels.reset(new std::uint8_t[static_cast<std::size_t>(size)]());
     d->data.Width = width;
     d->data.Height = height;
     d->data.Stride = static_cast<INT>(stride);
@@ -171,7 +172,9 @@ unique_gp_attributes AttributesFor(int brightness, int contrast, int fade) {
     std::memcpy(matrix.m, adjustment.matrix, sizeof matrix.m);
     gdip::GdipSetImageAttributesColorMatrix(attributes.get(), ColorAdjustTypeDefault, TRUE, &matrix, nullptr,
                                             ColorMatrixFlagsDefault);
-    gdip::GdipSetImageAttributesGamma(attributes.get(), ColorAdjustTypeDefault, TRUE, adjustment.gamma);
+    // GDI+ raises each channel to the power given: the reciprocal makes a
+    // larger fade lighter (washed out toward paper), not darker.
+    gdip::GdipSetImageAttributesGamma(attributes.get(), ColorAdjustTypeDefault, TRUE, raster::GammaExponent(adjustment));
     return attributes;
 }
 

@@ -26,6 +26,17 @@ using unique_gp_brush = support::unique_handle<Gdiplus::GpBrush*, detail::delete
 struct TemporaryLevel {
     std::unique_ptr<PixelDescriptor> descriptor;
     unique_gp_bitmap bitmap;
+
+    TemporaryLevel() = default;
+    TemporaryLevel(TemporaryLevel&&) noexcept = default;
+    TemporaryLevel& operator=(TemporaryLevel&& other) noexcept {
+        if (this == &other) return *this;
+        bitmap.reset();
+        descriptor = std::move(other.descriptor);
+        bitmap = std::move(other.bitmap);
+        return *this;
+    }
+    ~TemporaryLevel() { bitmap.reset(); }
 };
 
 // A level's bitmap and, when it has one, its descriptor.

@@ -6,6 +6,7 @@
 #include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/gdiplus_drawing.h"
+#include "raster/draw/upright_drawing.h"
 #include "raster/draw/view_pictures.h"
 #include "raster/sds/result_lists.h"
 #include "raster/store/image_store.h"
@@ -215,13 +216,15 @@ private:
         return RTNORM;
     }
 
-    // Only the area: the clip polygon when clipping, else the image's outline.
+    // Only the clip polygon's area, and only when clipping: an image without
+    // a clip boundary shows nothing in this kind of drawing.
     int DrawOutlineOnly() {
+        const bool clipped = clip_.kind != raster::ClipKind::none && clip_polygon_.size() >= 3;
+        if (!clipped) return RTNORM;
         unique_gp_graphics graphics =
             Graphics(InterpolationModeLowQuality, (entity_.display & kTransparency) != 0 || mode_ == kHatchedOutline);
         if (!graphics) return RTNORM;
-        const bool clipped = clip_.kind != raster::ClipKind::none && clip_polygon_.size() >= 3;
-        Fill(graphics.get(), clipped ? clip_polygon_ : WholeOutline(), mode_ == kHatchedOutline);
+        Fill(graphics.get(), clip_polygon_, mode_ == kHatchedOutline);
         return RTNORM;
     }
 
@@ -251,9 +254,12 @@ private:
                                          ReadField<std::uint32_t>(record_, layout::kBackgroundColour), transparent};
 
         // Everything below is decided by these: an unchanged view shows the
-        // picture drawn last time.
+        // picture drawn last time. Pictures stand only for memory and display
+        // device contexts drawn in pixels; any other device is drawn directly.
+        const bool pixel_units = ReadField<std::int32_t>(record_, layout::kPixelUnit) != 0;
         RECT area{};
-        const bool keep = g_view_pictures && PictureArea(dc_, area);
+        bool keep = g_view_pictures && pixel_units && PictureArea(dc_, area);
+        bool blend_failed = false;
         PictureKey key;
         if (keep) {
             key.Add(image_.id()), key.Add(image_.content_serial());
@@ -261,15 +267,41 @@ private:
             key.Add(selected.mono), key.Add(source), key.Add(screen), key.Add(mode_), key.Add(colours.ink);
             key.Add(colours.background), key.Add(transparent), key.Add(interpolation), key.Add(entity_.brightness);
             key.Add(entity_.contrast), key.Add(entity_.fade), key.Add(upright), key.Add(box), key.Add(corners);
-            key.Add(clip_.kind), key.Add(ReadField<std::int32_t>(record_, layout::kPixelUnit)), key.Add(area);
+            key.Add(clip_.kind), key.Add(area);
             key.AddBytes(clip_polygon_.data(), clip_polygon_.size() * sizeof(PointF));
             if (const ViewPicture* kept = FindViewPicture(key)) {
-                kept->Show(dc_, area);
-                return RTNORM;
+                if (kept->Show(dc_, area)) return RTNORM;
+                // A blend that failed shows nothing: draw directly instead.
+                DropViewPicture(kept);
+                keep = false, blend_failed = true;
             }
         }
 
         LevelView level(level_bitmap, selected.descriptor);
+        const bool grey_of_mono = selected.mono && level.Format() == PixelFormat16bppGrayScale;
+        if (keep && clip_.kind != raster::ClipKind::polygon && g_own_view_pixels) {
+            if (ViewPicture* picture = NewViewPicture(key, area, false)) {
+                UprightRequest request;
+                request.level = level;
+                request.source = source;
+                request.box = box;
+                request.filter = ViewFilterFor(upright && raster::IsPixelCopy(DestinationOf(box), GdiplusSource(source))
+                                                   ? InterpolationModeNearestNeighbor
+                                                   : interpolation);
+                request.mono = selected.mono;
+                request.line_emphasis =
+                    selected.mono && raster::RefitFor(source, level.Width(), level.Height(), screen, grey_of_mono);
+                request.colours = colours;
+                request.transparent = transparent;
+                request.brightness = entity_.brightness, request.contrast = entity_.contrast, request.fade = entity_.fade;
+                const bool drawn = upright ? DrawUprightIntoPicture(request, *picture, area)
+                                           : DrawTurnedIntoPicture(request, corners, screen, *picture, area);
+                if (drawn && picture->Show(dc_, area)) return RTNORM;
+                DropViewPicture(picture);
+                keep = false, blend_failed = drawn;
+            }
+        }
+
         std::optional<TemporaryLevel> cropped, refitted, converted;
         if (auto crop = raster::CropFor(source, selected.width, selected.height)) {
             if ((cropped = CropLevel(level, *crop))) {
@@ -278,7 +310,6 @@ private:
                 source.y -= crop->y;
             }
         }
-        const bool grey_of_mono = selected.mono && level.Format() == PixelFormat16bppGrayScale;
         if (auto refit = raster::RefitFor(source, level.Width(), level.Height(), screen, grey_of_mono)) {
             TemporaryLevel built;
             built.bitmap = BuildLevel(level.bitmap, level.descriptor, refit->width, refit->height, mode_ == kFastImage,
@@ -298,52 +329,59 @@ private:
             if ((converted = OpaqueLevel(level))) level = LevelView(*converted);
         }
 
-        const auto sx = static_cast<REAL>(source.x - 0.5), sy = static_cast<REAL>(source.y - 0.5);
-        const auto sw = static_cast<REAL>(source.width), sh = static_cast<REAL>(source.height);
-        const raster::DrawRect destination{static_cast<REAL>(box.left), static_cast<REAL>(box.top),
-                                           static_cast<REAL>(box.width), static_cast<REAL>(box.height)};
+        const raster::DrawRect gdiplus_source = GdiplusSource(source);
+        const raster::DrawRect destination = DestinationOf(box);
         // A one-to-one copy gives the same pixels in every mode; Wine's GDI+
         // takes several times longer over a view in its filtered ones. Only
         // in pixel units: other page units scale to the device.
-        const bool pixel_units = ReadField<std::int32_t>(record_, layout::kPixelUnit) != 0;
-        const InterpolationMode used = pixel_units && upright && raster::IsPixelCopy(destination, {sx, sy, sw, sh})
+        const InterpolationMode used = pixel_units && upright && raster::IsPixelCopy(destination, gdiplus_source)
                                            ? InterpolationModeNearestNeighbor
                                            : interpolation;
-
-        ViewPicture* picture = keep ? NewViewPicture(key, area) : nullptr;
-        unique_gp_graphics graphics = Graphics(picture ? picture->dc() : dc_, used, true);
-        if (!graphics && picture) {
-            DropViewPicture(picture);
-            picture = nullptr;
-            graphics = Graphics(dc_, used, true);
-        }
-        if (!graphics) return RTNORM;
-        unique_gp_path clip_path;
-        if (clip_.kind == raster::ClipKind::polygon && clip_polygon_.size() > 2 &&
-            gdip::GdipCreatePath(FillModeAlternate, clip_path.put()) == Ok) {
-            gdip::GdipAddPathPolygon(clip_path.get(), clip_polygon_.data(), static_cast<INT>(clip_polygon_.size()));
-            gdip::GdipSetClipPath(graphics.get(), clip_path.get(), CombineModeReplace);
-        }
         unique_gp_attributes attributes = AttributesFor(entity_.brightness, entity_.contrast, entity_.fade);
-
-        GpStatus status;
-        if (upright) {
-            status = gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, destination.x, destination.y,
-                                                 destination.width, destination.height, sx, sy, sw, sh, UnitPixel,
-                                                 attributes.get(), nullptr, nullptr);
-        } else {
+        auto draw_onto = [&](HDC target) -> GpStatus {
+            unique_gp_graphics graphics = Graphics(target, used, true);
+            if (!graphics) return GenericError;
+            unique_gp_path clip_path;
+            if (clip_.kind == raster::ClipKind::polygon && clip_polygon_.size() > 2 &&
+                gdip::GdipCreatePath(FillModeAlternate, clip_path.put()) == Ok) {
+                gdip::GdipAddPathPolygon(clip_path.get(), clip_polygon_.data(), static_cast<INT>(clip_polygon_.size()));
+                gdip::GdipSetClipPath(graphics.get(), clip_path.get(), CombineModeReplace);
+            }
+            const REAL sx = gdiplus_source.x, sy = gdiplus_source.y, sw = gdiplus_source.width, sh = gdiplus_source.height;
+            if (upright)
+                return gdip::GdipDrawImageRectRect(graphics.get(), level.bitmap, destination.x, destination.y,
+                                                   destination.width, destination.height, sx, sy, sw, sh, UnitPixel,
+                                                   attributes.get(), nullptr, nullptr);
             const PointF points[3] = {ToPointF(corners.top_left), ToPointF(corners.top_right),
                                       ToPointF(corners.bottom_left)};
-            status = gdip::GdipDrawImagePointsRect(graphics.get(), level.bitmap, points, 3, sx, sy, sw, sh, UnitPixel,
-                                                   attributes.get(), nullptr, nullptr);
-        }
-        graphics.reset();
-        if (picture) {
+            return gdip::GdipDrawImagePointsRect(graphics.get(), level.bitmap, points, 3, sx, sy, sw, sh, UnitPixel,
+                                                 attributes.get(), nullptr, nullptr);
+        };
+
+        if (ViewPicture* picture = keep ? NewViewPicture(key, area) : nullptr) {
+            const GpStatus status = draw_onto(picture->dc());
             // A drawing that failed is not kept: the next one tries again.
-            picture->Show(dc_, area);
-            if (status != Ok) DropViewPicture(picture);
+            if (status == Ok && picture->Show(dc_, area)) return RTNORM;
+            DropViewPicture(picture);
+            blend_failed = blend_failed || status == Ok;
         }
-        return RTNORM;
+        // GDI+ errors are noted and passed over, as everywhere in drawing;
+        // only a failed blend that leaves the view without the image is reported.
+        const GpStatus status = draw_onto(dc_);
+        return status != Ok && blend_failed ? RTERROR : RTNORM;
+    }
+
+    static raster::DrawRect GdiplusSource(const raster::SourceRect& source) {
+        return {static_cast<REAL>(source.x - 0.5), static_cast<REAL>(source.y - 0.5), static_cast<REAL>(source.width),
+                static_cast<REAL>(source.height)};
+    }
+    static raster::DrawRect DestinationOf(const raster::DeviceBox& box) {
+        return {static_cast<REAL>(box.left), static_cast<REAL>(box.top), static_cast<REAL>(box.width),
+                static_cast<REAL>(box.height)};
+    }
+    static raster::ViewFilter ViewFilterFor(InterpolationMode mode) {
+        if (mode == InterpolationModeNearestNeighbor) return raster::ViewFilter::kNearest;
+        return mode == InterpolationModeLowQuality ? raster::ViewFilter::kBilinear : raster::ViewFilter::kSmooth;
     }
 
     const void* record_;

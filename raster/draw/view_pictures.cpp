@@ -27,6 +27,7 @@ void Touch(std::size_t index) {
 }  // namespace
 
 bool g_view_pictures = true;
+bool g_own_view_pixels = true;
 
 ViewPicture::ViewPicture(PictureKey key, int width, int height) : key_(std::move(key)), width_(width), height_(height) {
     dc_.reset(CreateCompatibleDC(nullptr));
@@ -43,22 +44,35 @@ ViewPicture::~ViewPicture() {
     if (old_) SelectObject(dc_.get(), old_);
 }
 
-bool ViewPicture::Reuse(const PictureKey& key, int width, int height) {
+bool ViewPicture::Reuse(const PictureKey& key, int width, int height, bool clear) {
     if (!bits_ || width != width_ || height != height_) return false;
-    GdiFlush();
-    std::memset(bits_, 0, bytes());
+    if (clear) Clear();
+    opaque_part_ = {};
     key_ = key;
     return true;
 }
 
+void ViewPicture::Clear() {
+    GdiFlush();
+    std::memset(bits_, 0, bytes());
+    opaque_part_ = {};
+}
+
 bool ViewPicture::Show(HDC target, const RECT& area) const {
     GdiFlush();
+    RECT part{};
+    if (IntersectRect(&part, &opaque_part_, &area))
+        return BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, dc_.get(), part.left,
+                      part.top, SRCCOPY) != FALSE;
+    if (opaque_part_.right > opaque_part_.left) return true;  // opaque, but outside the area: nothing to show
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const int w = area.right - area.left, h = area.bottom - area.top;
     return GdiAlphaBlend(target, area.left, area.top, w, h, dc_.get(), area.left, area.top, w, h, blend) != FALSE;
 }
 
 bool PictureArea(HDC dc, RECT& area) {
+    const DWORD kind_of_dc = GetObjectType(dc);
+    if ((kind_of_dc != OBJ_MEMDC && kind_of_dc != OBJ_DC) || GetDeviceCaps(dc, TECHNOLOGY) != DT_RASDISPLAY) return false;
     POINT viewport{}, window{};
     if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE || !GetViewportOrgEx(dc, &viewport) ||
         !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x || window.y)
@@ -78,11 +92,11 @@ const ViewPicture* FindViewPicture(const PictureKey& key) {
     return nullptr;
 }
 
-ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area) {
+ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area, bool clear) {
     // The store forgets pictures when it goes: no picture outlives the images.
     g_store_destroyed = ForgetViewPictures;
     if (g_pictures.size() >= kPicturesKept) {
-        if (g_pictures.front()->Reuse(key, area.right, area.bottom)) {
+        if (g_pictures.front()->Reuse(key, area.right, area.bottom, clear)) {
             Touch(0);
             return g_pictures.back().get();
         }

@@ -45,11 +45,22 @@ public:
     HDC dc() const { return dc_.get(); }
     const PictureKey& key() const { return key_; }
     std::size_t bytes() const { return std::size_t(width_) * height_ * 4; }
+    // The premultiplied pixels, top-down, 4 x width bytes a row; written
+    // directly by drawings that make their own pixels.
+    std::uint8_t* bits() const { return static_cast<std::uint8_t*>(bits_); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Takes a new key and is transparent again when it has the size asked
     // for: a picture made anew each time costs a new section (and Wine's page
     // faults on it) for every changed view.
-    bool Reuse(const PictureKey& key, int width, int height);
-    // Blends the area (view pixels) onto `target` source-over.
+    bool Reuse(const PictureKey& key, int width, int height, bool clear = true);
+    // Makes the picture transparent again.
+    void Clear();
+    // The picture is opaque over `part` and nothing else of it is to be
+    // shown: Show copies that part instead of blending the area.
+    void SetOpaquePart(const RECT& part) { opaque_part_ = part; }
+    // Blends the area (view pixels) onto `target` source-over, or copies
+    // the opaque part.
     bool Show(HDC target, const RECT& area) const;
 
 private:
@@ -59,18 +70,22 @@ private:
     support::unique_hbitmap bitmap_;
     HGDIOBJ old_ = nullptr;
     void* bits_ = nullptr;
+    RECT opaque_part_{};
 };
 
 // The area of `dc` a picture may stand for: its clip box when the device
-// context maps drawing units to pixels one to one from the origin and the
-// box is of a size kept; nothing otherwise (such views are drawn directly).
+// context is a memory or display one (not a printer or metafile) that maps
+// drawing units to pixels one to one from the origin and the box is of a
+// size kept; nothing otherwise (such views are drawn directly).
 bool PictureArea(HDC dc, RECT& area);
 
 // The picture kept for `key`, or null.
 const ViewPicture* FindViewPicture(const PictureKey& key);
-// A new, transparent picture for `key` covering `area`, kept in place of the
-// least recently used one; null when it cannot be had.
-ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area);
+// A new picture for `key` covering `area`, kept in place of the least
+// recently used one; null when it cannot be had. Transparent unless `clear`
+// is false (a reused one then keeps its old pixels, for a drawing that
+// writes every pixel it shows).
+ViewPicture* NewViewPicture(const PictureKey& key, const RECT& area, bool clear = true);
 // Drops the picture being made when its drawing failed.
 void DropViewPicture(const ViewPicture* picture);
 // Frees every picture (the store went).
@@ -81,5 +96,7 @@ std::size_t ViewPictureBytes();
 
 // False: every drawing goes straight to the view (tests compare both ways).
 extern bool g_view_pictures;
+// False: views are drawn by GDI+ alone, not with our own pixels (tests compare both ways).
+extern bool g_own_view_pixels;
 
 }  // namespace palumen

@@ -3,22 +3,27 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "host_interface/sds.h"
 
 namespace palumen {
 namespace {
 
+struct FreeHostText {
+    void operator()(char* text) const { sds_free(text); }
+};
+
 // The current drawing's folder, up to and including its last '\' (empty when
 // the drawing has no folder or there is no drawing name).
 std::string DrawingFolder() {
     sds_resbuf value{};
     if (sds_getvar("SAVENAME", &value) != RTNORM) return {};
+    // The host's text is freed however the copy ends (it may run out of memory).
+    std::unique_ptr<char, FreeHostText> text(value.restype == RTSTR ? value.resval.rstring : nullptr);
     std::string folder;
-    if (value.restype == RTSTR && value.resval.rstring) {
-        folder = value.resval.rstring;
-        sds_free(value.resval.rstring);
-    }
+    if (text) folder = text.get();
     const std::size_t slash = folder.find_last_of('\\');
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }

@@ -288,8 +288,8 @@ TEST_F(InsertCommandTest, EscapeAtEachPrompt) {
         int answered;  // prompts answered before the Escape
         bool message;
     };
-    const Case cases[] = {{"file", 0, false}, {"point", 1, true}, {"scale", 2, true}, {"unit", 3, true},
-                          {"rotation", 4, true}};
+    const Case cases[] = {{"file", 0, false},         {"point", 1, true},    {"scale", 2, true},
+                          {"unit", 3, true},          {"scale again", 4, true}, {"rotation", 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::reset();
@@ -302,6 +302,11 @@ TEST_F(InsertCommandTest, EscapeAtEachPrompt) {
         host::move_cursor({2, 2, 0});
         host::press_escape();
         EXPECT_EQ(raster_new_(nullptr, nullptr), 0);
+        if (c.answered == 5) {
+            // The rotation prompt was reached and showed its outline before the Escape.
+            EXPECT_EQ(host::prompts().back(), "\nRotation in degrees <0.0>: ");
+            EXPECT_FALSE(host::vector_log().empty());
+        }
         EXPECT_EQ(std::get<short>(*host::variable("OSMODE")), 5);
         EXPECT_TRUE(host::shown_vectors().empty());
         const auto messages = host::messages();
@@ -351,6 +356,47 @@ TEST_F(InsertCommandTest, RequestWithoutPromptsPrintsNothing) {
         if (g.code == 330) linked.push_back(std::get<EntityName>(g.value));
     EXPECT_EQ(linked, (std::vector<EntityName>{Objects("DICTIONARY").at(1), reactors[0], reactors[1]}));
     EXPECT_EQ(host::transcript_text(), "");
+}
+
+// The request record as the host lays it out, every field written at its
+// byte offset as a number: the command reads each from there.
+TEST_F(InsertCommandTest, RequestFieldsAtTheirByteOffsets) {
+    const std::string image_name = "site plan";
+    Request request;
+    request.Put<std::int32_t>(0, 0);        // no point prompt
+    request.Put<double>(8, 5);              // x
+    request.Put<double>(16, 7);             // z
+    request.Put<double>(24, 6);             // y
+    request.Put<std::int32_t>(32, 0);       // no scale prompt
+    request.Put<double>(40, 8);             // width
+    request.Put<std::int32_t>(56, 0);       // no rotation prompt
+    request.Put<double>(64, kRightAngle);   // rotation in radians
+    request.Put<std::int32_t>(72, 0);       // key from the image name
+    request.PutText(76, photo_.c_str());    // file
+    request.PutText(80, image_name.c_str());
+    request.Put<std::int16_t>(84, 11);      // display properties
+    ASSERT_EQ(raster_new_(nullptr, request.bytes), 1);
+    EXPECT_EQ(host::transcript_text(), "");
+    const GroupList image = Groups("IMAGE");
+    EXPECT_EQ(std::get<Point>(host::find_group(image, 10)->value), (Point{5, 6, 7}));
+    const Point u = std::get<Point>(host::find_group(image, 11)->value);
+    EXPECT_NEAR(u[0], 0, 1e-5);  // turned a right angle: U points up
+    EXPECT_NEAR(u[1], 8.0 / 40, 1e-9);
+    EXPECT_EQ(std::get<short>(host::find_group(image, 70)->value), 11);
+    const GroupList dictionary = *host::groups(Objects("DICTIONARY").at(1));
+    EXPECT_EQ(std::get<std::string>(host::find_group(dictionary, 3)->value), image_name);
+
+    // Nonzero prompt words at 0, 32 and 56: each of the three is asked.
+    host::reset();
+    host::set_variable("SAVENAME", folder_.file("plan.dwg"));
+    request.Put<std::int32_t>(0, 1);
+    request.Put<std::int32_t>(32, 1);
+    request.Put<std::int32_t>(56, 1);
+    host::pick({1, 2, 0});
+    host::press_enter();
+    host::press_enter();
+    ASSERT_EQ(raster_new_(nullptr, request.bytes), 1);
+    EXPECT_EQ(host::prompts().size(), 3u) << host::transcript_text();
 }
 
 TEST_F(InsertCommandTest, RequestsThatCannotBeRead) {

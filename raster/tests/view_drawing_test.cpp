@@ -4,6 +4,9 @@
 // the test: pixels are read back and compared with the image.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -291,13 +294,37 @@ TEST_F(ViewDrawingTest, OutlineModes) {
     EXPECT_GT(Count(pixels, kWhite), kViewSize * kViewSize - 5000);  // the view shows between the lines
     EXPECT_EQ(AtWorld(pixels, 0, 40), kWhite);
 
-    // Outline only: the area without pixels, in the background colour.
+    // Outline only without clipping: nothing at all, in every mode.
     host::ImageDrawOptions outline;
     outline.outline_only = true;
     outline.background = 0x00FF00;
+    for (int mode : {0, 2, 3}) {
+        outline.mode = mode;
+        EXPECT_EQ(Count(Render(outline), kWhite), kViewSize * kViewSize) << "mode " << mode;
+    }
+
+    // Outline only with a clip polygon: that polygon filled, nothing else;
+    // modes 0 to 2 with the background colour, mode 3 with the hatch.
+    host::reset();
+    host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+    wanted.clipping = 1;
+    wanted.boundary = 2;
+    wanted.vertices = {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}, {0, 0, 0}};  // the image's left 40 x 40 (from the top)
+    MakeImage(wanted);
+    outline.mode = 0;
     pixels = Render(outline);
-    EXPECT_NEAR(Count(pixels, kGreen), 5000, 200);
+    EXPECT_NEAR(Count(pixels, kGreen), 1600, 120);
     EXPECT_EQ(Count(pixels, kRed), 0);
+    EXPECT_EQ(AtWorld(pixels, -30, 5), kGreen);  // inside the polygon
+    EXPECT_EQ(AtWorld(pixels, 30, 0), kWhite);   // image, outside the polygon
+    outline.mode = 3;
+    outline.background = 0x00FFFF;
+    pixels = Render(outline);
+    lines = 0;
+    for (std::uint32_t p : pixels) lines += (p & 0xFF) > 0xC0 && (p >> 16) < 0x80 && ((p >> 8) & 0xFF) < 0x80;
+    EXPECT_GT(lines, 100);
+    EXPECT_LT(lines, 1400);
+    EXPECT_EQ(Count(pixels, kGreen), 0);
 }
 
 TEST_F(ViewDrawingTest, NothingDrawnForHiddenImagesAndBadRecords) {
@@ -397,6 +424,60 @@ TEST_F(ViewDrawingTest, FrameDrawing) {
     EXPECT_EQ(Export<int(__cdecl*)(void*)>("RasterDrawtoFrame")(nullptr), 0);
 }
 
+TEST_F(ViewDrawingTest, FramesShowA1BitImageInItsOwnPaletteAndTheAdjustments) {
+    // A small scan (no grey level: the full image is drawn): paper index 1
+    // white in its palette, an ink cross of index 0 black.
+    const std::string scan = folder_.file("frame-scan.bmp");
+    raster_testing::WriteBmp1(scan, 100, 50, [](std::uint32_t x, std::uint32_t y) { return x != 50 && y != 25; });
+    host::FrameRequest request;
+    request.image = scan;
+    request.left = 50, request.top = 50, request.right = 150, request.bottom = 150;
+    request.fill = 0x60C030;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    int result = 0;
+    ASSERT_TRUE(host::render_frame(*application_, request, pixels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(At(pixels, 70, 90), kWhite);  // paper stays white: not a negative
+    EXPECT_EQ(At(pixels, 100, 90) & 0xFF, 0u);  // the ink column, black
+    EXPECT_GT(Count(pixels, kWhite), 4000);
+
+    // Brightness, contrast and fade read back from a grey picture.
+    const std::string grey = folder_.file("frame-grey.bmp");
+    raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x808080; });
+    auto framed = [&](int brightness, int contrast, int fade) {
+        host::FrameRequest r = request;
+        r.image = grey, r.brightness = brightness, r.contrast = contrast, r.fade = fade;
+        EXPECT_TRUE(host::render_frame(*application_, r, pixels, result, error)) << error;
+        return static_cast<int>(At(pixels, 100, 100) & 0xFF);
+    };
+    EXPECT_EQ(framed(50, 50, 0), 0x80);
+    EXPECT_NEAR(framed(75, 50, 0), 0xFF, 2);  // + 0.5
+    EXPECT_NEAR(framed(50, 25, 0), 0x40, 2);  // x 0.5
+    const int fade25 = framed(50, 50, 25), fade75 = framed(50, 50, 75);
+    EXPECT_GT(fade25, 0x80);  // fade lightens, the more the lighter
+    EXPECT_GT(fade75, fade25);
+}
+
+// Fade washes an image out toward paper in the view too: 25 lighter than
+// none, 75 lighter still.
+TEST_F(ViewDrawingTest, FadeLightensTheView) {
+    const std::string grey = folder_.file("grey-fade.bmp");
+    raster_testing::WriteBmp24(grey, 100, 50, [](std::uint32_t, std::uint32_t) { return 0x606060; });
+    std::vector<int> seen;
+    for (short fade : {0, 25, 75}) {
+        host::reset();
+        host::set_view({{0, 0, 0}, double(kViewSize), kViewSize, kViewSize});
+        ImageEntity wanted{grey, 100, 50};
+        wanted.fade = fade;
+        MakeImage(wanted);
+        seen.push_back(static_cast<int>(AtWorld(Render(), 0, 0) & 0xFF));
+    }
+    EXPECT_EQ(seen[0], 0x60);
+    EXPECT_GT(seen[1], seen[0]);
+    EXPECT_GT(seen[2], seen[1]);
+}
+
 // The drawing code linked into the test, on a store the test can look into.
 class StoreDrawingTest : public ViewDrawingTest {
 protected:
@@ -407,7 +488,8 @@ protected:
         now_ = 100000;
     }
     std::vector<std::uint32_t> Draw(host::EntityName entity, palumen::ImageRecord* image, int size = kViewSize,
-                                    std::uint32_t fill = kWhite) {
+                                    std::uint32_t fill = kWhite, std::int32_t pixel_unit = 1, std::uint32_t ink = 0,
+                                    std::uint32_t paper = 0xFFFFFF) {
         support::unique_hdc dc(CreateCompatibleDC(nullptr));
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32};
@@ -420,14 +502,13 @@ protected:
         unsigned char record[raster::draw_record::kSize] = {};
         const std::int32_t name[2] = {entity.id, entity.kind};
         const HDC handle_of_dc = dc.get();
-        const std::int32_t pixel_unit = 1;
         const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const std::uint32_t paper = 0xFFFFFF;
         std::memcpy(record + 0, name, 8);
         std::memcpy(record + 8, &handle_of_dc, 4);
         std::memcpy(record + 12, &image, 4);
         std::memcpy(record + 24, &pixel_unit, 4);
         std::memcpy(record + 32, identity, sizeof identity);
+        std::memcpy(record + 128, &ink, 4);
         std::memcpy(record + 132, &paper, 4);
         EXPECT_EQ(palumen::DrawImageEntity(record), RTNORM);
         GdiFlush();
@@ -439,6 +520,41 @@ protected:
     }
     static inline int now_ = 0;
 };
+
+// Our own pixels against GDI+'s drawing of the same view: equal wherever
+// GDI+'s 3 x 3 neighbourhood is flat; on edges within that neighbourhood's
+// range, or near one of its pixels (the two resample partly covered edge
+// pixels in another order, so a transparent edge's half tone may differ).
+// Gives the number of pixels that disagree.
+int Disagreements(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs, int size) {
+    auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t mine = ours[std::size_t(y) * size + x];
+            std::uint32_t around[9];
+            for (int i = 0; i < 9; ++i)
+                around[i] = theirs[std::size_t(std::clamp(y + i / 3 - 1, 0, size - 1)) * size +
+                                   std::clamp(x + i % 3 - 1, 0, size - 1)];
+            bool flat = true, in_range = true, near_one = false;
+            for (int shift : {0, 8, 16}) {
+                int low = 255, high = 0;
+                for (std::uint32_t c : around) low = std::min(low, channel(c, shift)), high = std::max(high, channel(c, shift));
+                flat = flat && low == high;
+                in_range = in_range && channel(mine, shift) >= low - 1 && channel(mine, shift) <= high + 1;
+            }
+            for (std::uint32_t c : around) {
+                bool similar = true;
+                for (int shift : {0, 8, 16}) similar = similar && std::abs(channel(mine, shift) - channel(c, shift)) <= 40;
+                near_one = near_one || similar;
+            }
+            const bool ok = flat ? mine == around[4] : in_range || near_one;
+            if (!ok && wrong < 6)
+                ADD_FAILURE() << "at " << x << "," << y << std::hex << " ours " << mine << " theirs " << around[4];
+            wrong += !ok;
+        }
+    return wrong;
+}
 
 // One image pixel to one view pixel, whole pixels apart: the view shows the
 // image's own pixels, however the drawing interpolates (and it picks the
@@ -496,27 +612,160 @@ TEST_F(StoreDrawingTest, KeptPicturesDrawLikeTheDrawingItself) {
         palumen::g_view_pictures = false;
         const auto direct = Draw(entity, image, kViewSize, 0x30C060);
         palumen::g_view_pictures = true;
+        // Upright views are made with our own pixels: compared with GDI+'s
+        // drawing of the same view; with GDI+ drawing them too, to the bit.
+        palumen::g_own_view_pixels = false;
+        const auto through_gdiplus = Draw(entity, image, kViewSize, 0x30C060);
+        palumen::g_own_view_pixels = true;
+        EXPECT_TRUE(through_gdiplus == direct);
         const std::uint64_t levels = palumen::g_levels_built;
         const auto first = Draw(entity, image, kViewSize, 0x30C060);
         const std::uint64_t levels_first = palumen::g_levels_built - levels;
         const auto again = Draw(entity, image, kViewSize, 0x30C060);
         EXPECT_EQ(palumen::g_levels_built - levels, levels_first);  // nothing built for the redraw
-        EXPECT_TRUE(first == direct);
-        EXPECT_TRUE(again == direct);
+        EXPECT_EQ(Disagreements(first, direct, kViewSize), 0);
+        EXPECT_TRUE(again == first);
         EXPECT_NE(Count(direct, 0x30C060), kViewSize * kViewSize);  // something was drawn
 
-        // Panned by 7 pixels: drawn anew, as a direct drawing of that view.
+        // Panned by 7 pixels: drawn anew, as a direct drawing of that view
+        // (both through GDI+ here: the stripes are finer than the view's
+        // pixels, where two resamplings differ by more than an edge).
         host::set_view({{7, 3, 0}, double(kViewSize), kViewSize, kViewSize});
+        palumen::g_own_view_pixels = false;
         const auto panned = Draw(entity, image, kViewSize, 0x30C060);
         palumen::g_view_pictures = false;
         EXPECT_TRUE(panned == Draw(entity, image, kViewSize, 0x30C060));
         EXPECT_FALSE(panned == direct);
         palumen::g_view_pictures = true;
+        palumen::g_own_view_pixels = true;
         EXPECT_LE(palumen::ViewPictureCount(), 4u);
         palumen::ReleaseImage(image, true);
     }
     palumen::FreeAllImages();
     EXPECT_EQ(palumen::ViewPictureCount(), 0u);
+}
+
+// Views made with our own pixels agree with GDI+'s drawing of the same
+// view: flat areas exactly (the colour steps included), edges within a
+// pixel; enlarged, reduced, panned, two-colour, transparent and turned.
+TEST_F(StoreDrawingTest, OwnPixelsAgreeWithGdiplus) {
+    const std::uint32_t block_colours[] = {0xE02010, 0x1060C0, 0xF0F0F0, 0x202020, 0x80C040, 0x9A5A2A};
+    const std::string blocks = folder_.file("blocks.bmp");
+    raster_testing::WriteBmp24(blocks, 240, 160, [&](std::uint32_t x, std::uint32_t y) {
+        return block_colours[(x / 20 + 2 * (y / 20)) % 6];
+    });
+    const std::string scan = folder_.file("block-scan.bmp");
+    raster_testing::WriteBmp1(scan, 240, 160, [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; });
+    const double c = std::cos(0.5), s = std::sin(0.5);
+    struct Case {
+        const char* what;
+        ImageEntity wanted;
+        Point pan;
+        std::uint32_t ink, paper;
+    };
+    const Case cases[] = {
+        {"enlarged", {blocks, 240, 160, {-150.3, -101.2, 0}, {1.37, 0, 0}, {0, 1.37, 0}}, {0, 0, 0}, 0, kWhite},
+        {"reduced", {blocks, 240, 160, {-70.2, -50.6, 0}, {0.6, 0, 0}, {0, 0.6, 0}}, {0, 0, 0}, 0, kWhite},
+        {"reduced, panned", {blocks, 240, 160, {-70.2, -50.6, 0}, {0.6, 0, 0}, {0, 0.6, 0}}, {31, -17, 0}, 0, kWhite},
+        {"brightness, contrast, fade",
+         {blocks, 240, 160, {-120, -80, 0}, {1, 0, 0}, {0, 1, 0}, 7, 0, 62, 41, 30}, {3, 5, 0}, 0, kWhite},
+        {"scan, ink and paper", {scan, 240, 160, {-133.3, -90.1, 0}, {1.2, 0, 0}, {0, 1.2, 0}}, {0, 0, 0}, 0x0000C0, 0xE0FFFF},
+        {"scan, transparent", {scan, 240, 160, {-61.7, -30.1, 0}, {0.7, 0, 0}, {0, 0.7, 0}, 7 | 8}, {0, 0, 0}, 0xFFFFFF, 0},
+        {"turned, enlarged", {blocks, 240, 160, {-40, -90, 0}, {1.1 * c, 1.1 * s, 0}, {-1.1 * s, 1.1 * c, 0}}, {0, 0, 0}, 0, kWhite},
+        {"turned, reduced", {blocks, 240, 160, {-30, -60, 0}, {0.4 * c, 0.4 * s, 0}, {-0.4 * s, 0.4 * c, 0}}, {0, 0, 0}, 0, kWhite},
+        {"turned scan", {scan, 240, 160, {-40, -80, 0}, {0.8 * c, 0.8 * s, 0}, {-0.8 * s, 0.8 * c, 0}}, {0, 0, 0}, 0x0000C0, 0xE0FFFF},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        host::reset();
+        host::set_view({test.pan, double(kViewSize), kViewSize, kViewSize});
+        auto entity = MakeImage(test.wanted);
+        palumen::ImageRecord* image = palumen::OpenImage(test.wanted.path.c_str());
+        palumen::g_view_pictures = false;
+        const auto theirs = Draw(entity, image, kViewSize, 0x30C060, 1, test.ink, test.paper);
+        palumen::g_view_pictures = true;
+        const auto ours = Draw(entity, image, kViewSize, 0x30C060, 1, test.ink, test.paper);
+        EXPECT_EQ(Disagreements(ours, theirs, kViewSize), 0);
+        EXPECT_GT(kViewSize * kViewSize - Count(ours, 0x30C060), 5000);
+        palumen::ReleaseImage(image, true);
+    }
+}
+
+// Another page unit than pixels (1/100 inch and the like on a printer) is
+// drawn straight through GDI+, never through a kept picture.
+TEST_F(StoreDrawingTest, PageUnitsOtherThanPixelsAreDrawnDirectly) {
+    ImageEntity wanted{halves_, 100, 50};
+    auto entity = MakeImage(wanted);
+    palumen::ImageRecord* image = palumen::OpenImage(halves_.c_str());
+    palumen::ForgetViewPictures();
+    const auto pixels = Draw(entity, image, kViewSize, kWhite, 0);
+    EXPECT_EQ(palumen::ViewPictureCount(), 0u);
+    // On a memory device context GDI+'s default unit is the pixel: the same place.
+    EXPECT_EQ(AtWorld(pixels, -25, 0), kRed);
+    EXPECT_EQ(AtWorld(pixels, 25, 0), kBlue);
+    EXPECT_EQ(AtWorld(pixels, 0, 40), kWhite);
+    Draw(entity, image, kViewSize, kWhite, 1);
+    EXPECT_EQ(palumen::ViewPictureCount(), 1u);
+}
+
+// A frame opens its image, draws from a level it keeps, and releases it
+// without destroying it: the record and its level stay until the next purge.
+TEST_F(StoreDrawingTest, FrameReleasesItsImageButKeepsTheLevel) {
+    const std::string scan = folder_.file("frame-large-scan.bmp");
+    raster_testing::WriteBmp1(scan, 2100, 2100, [](std::uint32_t x, std::uint32_t y) { return x % 60 > 3 && y % 45 > 2; });
+    host::FrameRequest request;
+    request.image = scan;
+    request.left = 0, request.top = 0, request.right = 200, request.bottom = 200;
+    std::vector<std::uint32_t> pixels;
+    std::string error;
+    int result = 0;
+    ASSERT_TRUE(host::render_frame(*application_, request, pixels, result, error)) << error;
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(Count(pixels, 0), 100);  // the lines, black in the default colours' frame picture
+    // The plug-in's own store (not the test's): opening the same file again
+    // shares the released, still cached record.
+    auto alloc = Export<void*(__cdecl*)(const char*)>("RasterAlloc");
+    auto release = Export<int(__cdecl*)(void*)>("RasterFree");
+    host::reset();
+    void* again = alloc(scan.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(host::messages(), std::vector<std::string>{});  // shared: nothing loaded, nothing printed
+    release(again);
+}
+
+// Two threads draw, purge and free the same image for a while: the store's
+// lock keeps every level alive while it is drawn.
+TEST_F(StoreDrawingTest, TwoThreadsDrawPurgeAndFreeTheSameImage) {
+    const std::string scan = folder_.file("threads-scan.bmp");
+    raster_testing::WriteBmp1(scan, 2100, 1400, [](std::uint32_t x, std::uint32_t y) { return (x / 9 + y / 7) % 5 != 0; });
+    ImageEntity wanted{scan, 2100, 1400};
+    wanted.origin = {-90, -60, 0};
+    wanted.u = {180.0 / 2100, 0, 0};
+    wanted.v = {0, 180.0 / 2100, 0};
+    auto entity = MakeImage(wanted);
+    const std::size_t host_blocks = host::live_allocations();
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    auto work = [&](int seed) {
+        while (!stop) {
+            palumen::ImageRecord* image = palumen::OpenImage(scan.c_str());
+            const int size = 120 + 40 * ((rounds + seed) % 3);  // other sizes: other levels
+            Draw(entity, image, size);
+            if (seed) palumen::PurgeReleased();
+            palumen::ReleaseImage(image, (rounds & 1) != 0);
+            ++rounds;
+        }
+    };
+    std::thread first(work, 0), second(work, 1);
+    Sleep(3000);
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_GT(rounds.load(), 4);
+    palumen::PurgeReleased();
+    palumen::FreeAllImages();
+    EXPECT_EQ(palumen::OpenImageCount(), 0u);
+    EXPECT_EQ(host::live_allocations(), host_blocks);
 }
 
 TEST_F(StoreDrawingTest, PackedAndUnpackedPreviewDrawAlike) {
