@@ -1,13 +1,22 @@
 // The block browser (dialog 129): a folder tree of the block folder on the
 // left, the drawings of the chosen folder as thumbnails on the right.
+//
+// The list holds no items of its own (owner data): it asks for the name and
+// picture of each item it shows. Names are there as soon as the folder is
+// listed; each picture shows a neutral cell until a reader thread has read
+// the drawing's preview, the drawings on screen first. A fixed number of
+// cells is kept, handed to the drawings shown most recently.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "block_manager/core/thumbnail_slots.h"
+#include "block_manager/ui/thumbnail_reader.h"
 #include "support/win/dialog.h"
 #include "support/win/unique_handle.h"
 
@@ -23,10 +32,9 @@ using unique_image_list = support::unique_handle<HIMAGELIST, detail::destroy_ima
 
 class BlockBrowser final : public support::Dialog {
 public:
+    BlockBrowser();
     bool Run(HWND owner);
     const std::string& picked_path() const { return picked_path_; }
-    // Bytes read from drawing files by the last listing (for measurements).
-    std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
     bool OnInitDialog() override;
@@ -47,8 +55,16 @@ private:
     void UseBlockFolder(const std::string& folder);
     void SaveChoice();
 
+    // The list's questions and the reader's answers.
+    int ImageOf(int item);
+    void AskForWantedCells();
+    void TakeReadCells();
+    int FindItem(const std::string& text, int start, UINT flags) const;
+
     HWND Tree() const { return Item(1001); }
     HWND List() const { return Item(1003); }
+
+    enum class CellState : std::uint8_t { unread, in_slot, no_preview };
 
     std::string block_folder_;
     bool restore_ = false;
@@ -58,9 +74,16 @@ private:
     std::string listed_folder_;
     std::vector<std::string> names_;
     bool quiet_selection_ = false;  // a selection made while reopening lists nothing
-    std::uint64_t bytes_read_ = 0;
+
+    std::uint32_t listing_ = 0;  // counts listings, so that cells of an earlier one are dropped
+    std::vector<CellState> cell_states_;
+    ThumbnailSlots slots_;
+    std::vector<int> shown_unread_;  // items the list showed without a cell since the reader was last told
+    bool ask_posted_ = false;
+
     unique_image_list tree_images_, large_images_, small_images_;
-    support::unique_hbitmap dxf_picture_, no_preview_picture_;
+    // Last, so that it is stopped first should the window not have been destroyed.
+    ThumbnailReader reader_;
 };
 
 }  // namespace grimbal
