@@ -244,7 +244,9 @@ int run_insert_block(HWND__* owner) {
     // Reported on every way out, a failure included.
     ReportVoid report;
     std::string path;
-    if (!run_block_browser(owner, path)) return RTNORM;
+    const BrowserOutcome outcome = run_block_browser(owner, path);
+    if (outcome == BrowserOutcome::failed) return RTERROR;
+    if (outcome == BrowserOutcome::cancelled) return RTNORM;
     // Closed after everything else is put back; opened only once a drawing was chosen, so that a cancelled
     // browser closes no group of somebody else's.
     UndoGroup undo;

@@ -1,6 +1,7 @@
 #include "block_manager/ui/block_browser.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "block_manager/core/drawing_names.h"
 #include "block_manager/core/thumbnail_cell.h"
@@ -98,19 +99,29 @@ std::string ansi_from_wide(const wchar_t* text) {
 
 }  // namespace
 
-bool run_block_browser(HWND owner, std::string& path) {
+BrowserOutcome run_block_browser(HWND owner, std::string& path) {
     BlockBrowser browser;
-    if (!browser.Run(owner)) return false;
-    path = browser.picked_path();
-    return true;
+    const BrowserOutcome outcome = browser.Run(owner);
+    if (outcome == BrowserOutcome::picked) path = browser.picked_path();
+    return outcome;
 }
 
 BlockBrowser::BlockBrowser() : slots_(kCellSlots) {}
 
-bool BlockBrowser::Run(HWND owner) {
+BrowserOutcome BlockBrowser::Run(HWND owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    return RunModalUnicode(module_instance(), IDD_BLOCK_BROWSER, owner) == IDOK && !picked_path_.empty();
+    // -1: the dialog could not be made, or a failure ended it (a failed WM_INITDIALOG included).
+    const INT_PTR result = RunModalUnicode(module_instance(), IDD_BLOCK_BROWSER, owner);
+    if (result == -1) return BrowserOutcome::failed;
+    return result == IDOK && !picked_path_.empty() ? BrowserOutcome::picked : BrowserOutcome::cancelled;
+}
+
+BlockBrowser::EndOnFailure::EndOnFailure(BlockBrowser& browser)
+    : browser_(browser), exceptions_(std::uncaught_exceptions()) {}
+
+BlockBrowser::EndOnFailure::~EndOnFailure() {
+    if (std::uncaught_exceptions() > exceptions_ && browser_.window()) EndDialog(browser_.window(), -1);
 }
 
 bool BlockBrowser::OnInitDialog() {
@@ -343,6 +354,7 @@ void BlockBrowser::UseBlockFolder(const std::string& folder) {
 }
 
 void BlockBrowser::OnCommand(int id, int notification, HWND control) {
+    EndOnFailure end_on_failure(*this);
     switch (id) {
     case IDC_SETTINGS: {
         SettingsDialog settings(block_folder_);
@@ -363,6 +375,7 @@ void BlockBrowser::OnCommand(int id, int notification, HWND control) {
 }
 
 LRESULT BlockBrowser::OnNotify(const NMHDR& header) {
+    EndOnFailure end_on_failure(*this);
     if (header.idFrom == IDC_FOLDER_TREE && (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW)) {
         // The item handle sits at the same place in both forms.
         OnTreeSelection(reinterpret_cast<const NMTREEVIEWA&>(header).itemNew.hItem);
@@ -419,6 +432,7 @@ LRESULT BlockBrowser::OnNotify(const NMHDR& header) {
 }
 
 INT_PTR BlockBrowser::HandleMessage(UINT message, WPARAM, LPARAM, bool& handled) {
+    EndOnFailure end_on_failure(*this);
     handled = false;
     switch (message) {
     case kCellsReady:

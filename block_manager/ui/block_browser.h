@@ -22,8 +22,12 @@
 
 namespace grimbal {
 
-// Shows the browser modally; true with the picked file's full path after OK.
-bool run_block_browser(HWND owner, std::string& path);
+enum class BrowserOutcome { picked, cancelled, failed };
+
+// Shows the browser modally; `picked` with the file's full path after OK,
+// `failed` when the browser could not be shown or a failure (out of memory)
+// ended it.
+BrowserOutcome run_block_browser(HWND owner, std::string& path);
 
 namespace detail {
 inline void destroy_image_list(HIMAGELIST list) { ImageList_Destroy(list); }
@@ -33,7 +37,7 @@ using unique_image_list = support::unique_handle<HIMAGELIST, detail::destroy_ima
 class BlockBrowser final : public support::Dialog {
 public:
     BlockBrowser();
-    bool Run(HWND owner);
+    BrowserOutcome Run(HWND owner);
     const std::string& picked_path() const { return picked_path_; }
 
 private:
@@ -60,6 +64,20 @@ private:
     void AskForWantedCells();
     void TakeReadCells();
     int FindItem(const std::string& text, int start, UINT flags) const;
+
+    // Ends the browser with -1 when the handler it watches fails: what the
+    // list shows might no longer be what the browser holds.
+    class EndOnFailure {
+    public:
+        explicit EndOnFailure(BlockBrowser& browser);
+        ~EndOnFailure();
+        EndOnFailure(const EndOnFailure&) = delete;
+        EndOnFailure& operator=(const EndOnFailure&) = delete;
+
+    private:
+        BlockBrowser& browser_;
+        int exceptions_;
+    };
 
     HWND Tree() const { return Item(1001); }
     HWND List() const { return Item(1003); }
