@@ -345,8 +345,7 @@ TEST_F(BrowserTest, ManyDrawingsListAtOnceAndTheReaderEndsWithTheBrowser) {
     inspect(kBrowser, [&](HWND browser) {
         EXPECT_EQ(list_texts(browser), expected);
         for (int i = 0; i < 300; ++i) EXPECT_NE(shown_image(browser, i), grimbal::kNoPreviewImage) << i;
-        const auto cell = expected_cell(folder_.file("d000.dwg"));
-        for (int i : {299, 150, 0}) EXPECT_EQ(thumbnail_pixels(browser, i), cell) << i;
+        for (int i : {299, 150, 0}) EXPECT_GE(read_image(browser, i), grimbal::kFirstCellImage) << i;
         EXPECT_GT(thread_count(), threads_before);
     });
     answer(kBrowser, Kind::pick_tree, "sub");

@@ -25,9 +25,12 @@ support::testing::AllocationFaultControl plugin_faults() {
         reinterpret_cast<int (*)()>(GetProcAddress(copy, "CompanionsAllocationFailureInjected"))};
 }
 
-// Each sweep may run its operation a few hundred times under Wine: every
-// k-th failure point is taken, so that each stays within seconds.
-constexpr long kSweepStep = 7;
+// Every failure point: a run takes about 0.2 s under Wine, and each path has
+// fewer than a hundred points.
+constexpr long kSweepStep = 1;
+
+// The GDI objects the process holds (Wine answers 0: the books of the host memory are the check there).
+DWORD gdi_objects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 
 class FailureTest : public GrimbalTest {
 protected:
@@ -40,6 +43,12 @@ protected:
                                      {{6, drawing_preview::testing::make_grey_png(64, 48, 90)}}));
         folder_.write("plan.dxf", drawing_preview::testing::Bytes{'0', '\n'});
         set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+        // One clean run first: what the system keeps after the first dialog (fonts, classes) is not a leak.
+        press(kBrowser, IDCANCEL);
+        run_command();
+        host::reset();
+        gdi_before_ = gdi_objects();
+        std::printf("GDI objects before the sweep: %lu\n", static_cast<unsigned long>(gdi_before_));
     }
     // After each run: a reply the command documents, its result reported, the
     // variables, undo groups and host memory as they were.
@@ -50,6 +59,7 @@ protected:
         EXPECT_EQ(host::undo_faults().size(), 0u);
         EXPECT_EQ(host::live_allocations(), 0u);
         EXPECT_TRUE(host::memory_faults().empty());
+        EXPECT_LE(gdi_objects(), gdi_before_);
         auto filedia = host::variable("FILEDIA");
         EXPECT_TRUE(!filedia || std::get<short>(*filedia) == 1 || std::get<short>(*filedia) == 0);
         auto cmdecho = host::variable("CMDECHO");
@@ -60,6 +70,7 @@ protected:
         host::set_variable("CMDECHO", short{1});
     }
     support::testing::AllocationFaultControl control_{nullptr, nullptr};
+    DWORD gdi_before_ = 0;
 };
 
 TEST_F(FailureTest, ListingAFolderWithBitmapAndPngPreviews) {
@@ -81,7 +92,8 @@ TEST_F(FailureTest, ListingAFolderWithBitmapAndPngPreviews) {
             host::reset_dialog_answers();
         },
         100000, kSweepStep);
-    std::printf("browser listing: %ld failure points swept (every %ld-th)\n", swept, kSweepStep);
+    std::printf("browser listing: %ld failure points swept (every %ld-th), GDI objects after: %lu\n", swept, kSweepStep,
+                static_cast<unsigned long>(gdi_objects()));
     EXPECT_GT(swept, 0);
     host::reset_dialog_answers();
 }

@@ -118,7 +118,7 @@ std::vector<std::uint32_t> expected_cell(const std::string& path) {
     return pixels;
 }
 
-std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index) {
+int read_image(HWND browser, int index) {
     // The list shows a neutral cell until the preview is read; asking for the picture asks the browser to read it.
     int image = shown_image(browser, index);
     for (DWORD start = GetTickCount(); image == grimbal::kNeutralImage && GetTickCount() - start < 10000;) {
@@ -126,6 +126,17 @@ std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index) {
         image = shown_image(browser, index);
     }
     EXPECT_NE(image, grimbal::kNeutralImage) << "item " << index << " was never read";
+    return image;
+}
+
+std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index) {
+    // Every item read first: the image list is the browser thread's, and it
+    // changes no more once the reader has nothing left (the folders drawn
+    // from here are small), so it can be drawn from this thread.
+    const int count = ListView_GetItemCount(GetDlgItem(browser, 1003));
+    EXPECT_LE(count, 64) << "a folder too large to draw its pictures from the test's thread";
+    for (int item = 0; item < count; ++item) read_image(browser, item);
+    const int image = read_image(browser, index);
     HIMAGELIST images = ListView_GetImageList(GetDlgItem(browser, 1003), LVSIL_NORMAL);
     HDC screen = GetDC(nullptr);
     support::unique_hdc dc(CreateCompatibleDC(screen));
