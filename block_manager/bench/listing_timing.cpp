@@ -59,10 +59,11 @@ double now_ms() {
     return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
+// The process's working set (Wine does not count private bytes).
 double private_mb() {
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    return double(memory.PrivateUsage) / (1024.0 * 1024.0);
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return double(memory.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
 int image_of(HWND list, int item) {
@@ -101,7 +102,7 @@ double wait_for_pictures(HWND list, const std::vector<int>& items, double start)
         for (int item : items) all = all && image_of(list, item) != 0;
         if (all) return now_ms() - start;
         if (now_ms() - start > 30000) return -1;
-        Sleep(1);
+        Sleep(10);
     }
 }
 
@@ -116,7 +117,7 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
     const double memory_before = private_mb();
     double start = 0, shown = 0, first_screen = 0, memory_shown = 0, memory_end = 0, scrolled = 0;
     std::vector<double> screens;
-    int items = 0;
+    int items = 0, first_count = 0;
     host::DialogAction look;
     look.caption = "*";
     look.kind = host::DialogAction::Kind::inspect;
@@ -126,7 +127,11 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
         items = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         const bool owner_data = (GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA) != 0;
         // A list of its own items was filled, pictures and all, before the dialog showed.
-        first_screen = owner_data ? wait_for_pictures(list, visible_items(list, 0, items), start) : shown;
+        // The list's layout is made when it first paints: until then every item would look visible.
+        UpdateWindow(list);
+        const std::vector<int> first_items = owner_data ? visible_items(list, 0, items) : std::vector<int>{};
+        first_count = static_cast<int>(first_items.size());
+        first_screen = owner_data ? wait_for_pictures(list, first_items, start) : shown;
         memory_shown = private_mb() - memory_before;
         if (!owner_data) {
             memory_end = memory_shown;
@@ -158,9 +163,9 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
     std::sort(screens.begin(), screens.end());
     const double median = screens.empty() ? 0 : screens[screens.size() / 2];
     const double worst = screens.empty() ? 0 : screens.back();
-    std::printf("%5d drawings (%d listed): shown %.0f ms, first screenful %.0f ms; %zu screens scrolled in %.0f ms, "
+    std::printf("%5d drawings (%d listed): shown %.0f ms, first screenful (%d items) %.0f ms; %zu screens scrolled in %.0f ms, "
                 "each shown after median %.0f ms, worst %.0f ms; memory +%.1f MB when shown, +%.1f MB at the end\n",
-                count, items, shown, first_screen, screens.size(), scrolled, median, worst, memory_shown, memory_end);
+                count, items, shown, first_count, first_screen, screens.size(), scrolled, median, worst, memory_shown, memory_end);
     std::fflush(stdout);
 }
 

@@ -308,7 +308,10 @@ TEST_F(BrowserTest, DoubleClickOnAnItemInsertsIt) {
     folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
     folder_.write("b.dwg", drawing_with_preview(10, 10, 0x808080));
     set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
-    inspect(kBrowser, [](HWND browser) { post_double_click(GetDlgItem(browser, 1003), 1); });
+    inspect(kBrowser, [](HWND browser) {
+        read_image(browser, 1);  // the list laid out and painted: its items are where they show
+        post_double_click(GetDlgItem(browser, 1003), 1);
+    });
     host::pick({1, 2, 0});
     EXPECT_EQ(run_command(), SDS_RSRSLT);
     auto insert = last_insert();

@@ -119,7 +119,9 @@ std::vector<std::uint32_t> expected_cell(const std::string& path) {
 }
 
 int read_image(HWND browser, int index) {
-    // The list shows a neutral cell until the preview is read; asking for the picture asks the browser to read it.
+    // The list shows a neutral cell until the preview is read; the item
+    // brought on screen is read first.
+    SendMessageA(GetDlgItem(browser, 1003), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
     int image = shown_image(browser, index);
     for (DWORD start = GetTickCount(); image == grimbal::kNeutralImage && GetTickCount() - start < 10000;) {
         Sleep(10);

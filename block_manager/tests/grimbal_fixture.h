@@ -48,7 +48,8 @@ std::vector<std::string> list_texts(HWND browser);
 // The pixels of the list's picture of item `index`, 110 x 80, 0xRRGGBB, top
 // row first, once its preview was read (asking for it makes the browser read it).
 std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index);
-// The picture index the list shows for an item now; once read.
+// The picture index the list shows for an item now; once read (the item
+// scrolled into view).
 int shown_image(HWND browser, int index);
 int read_image(HWND browser, int index);
 // The cell the reader makes of a drawing file, 0xRRGGBB, top row first; empty

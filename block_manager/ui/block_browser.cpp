@@ -48,17 +48,19 @@ std::vector<std::string> subfolders(const std::string& folder) {
 }
 
 // The drawings of a folder, found by full path: the process's current folder
-// belongs to the host and is left alone.
+// belongs to the host and is left alone. One walk over the folder: the
+// listing order puts the DWG files first whatever order they are found in,
+// and a folder of thousands is walked once instead of once per extension.
 std::vector<std::string> drawings_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const char* pattern : {"*.dwg", "*.dxf"}) {
-        WIN32_FIND_DATAA found{};
-        support::unique_find search(FindFirstFileA(join_path(folder, pattern, is_ansi_lead_byte).c_str(), &found));
-        if (!search) continue;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-        } while (FindNextFileA(search.get(), &found));
-    }
+    WIN32_FIND_DATAA found{};
+    support::unique_find search(FindFirstFileExA(join_path(folder, "*", is_ansi_lead_byte).c_str(), FindExInfoBasic,
+                                                 &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && drawing_kind(found.cFileName) != DrawingKind::other)
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
     return order_drawing_names(std::move(names));
 }
 
@@ -281,11 +283,26 @@ int BlockBrowser::ImageOf(int item) {
             return is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
         case CellState::unread: break;
     }
+    // The list also asks for items it does not paint (while it measures or
+    // arranges); only those on screen are read first.
+    if (!OnScreen(item)) return kNeutralImage;
     if (shown_unread_.size() >= kMaxShownUnread) shown_unread_.erase(shown_unread_.begin());
     shown_unread_.push_back(item);
     // Told once the list has asked for everything it paints now.
     if (!ask_posted_ && PostMessageA(window(), kAskForCells, 0, 0)) ask_posted_ = true;
     return kNeutralImage;
+}
+
+// From the item's place and the list's spacing, without asking the list for
+// anything it would ask this dialog about.
+bool BlockBrowser::OnScreen(int item) const {
+    HWND list = List();
+    POINT at{};
+    if (!ListView_GetItemPosition(list, item, &at)) return false;
+    const DWORD spacing = ListView_GetItemSpacing(list, FALSE);
+    RECT client{}, box{at.x, at.y, at.x + LOWORD(spacing), at.y + HIWORD(spacing)}, overlap{};
+    GetClientRect(list, &client);
+    return IntersectRect(&overlap, &box, &client) != FALSE;
 }
 
 void BlockBrowser::AskForWantedCells() {

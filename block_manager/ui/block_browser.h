@@ -61,6 +61,7 @@ private:
 
     // The list's questions and the reader's answers.
     int ImageOf(int item);
+    bool OnScreen(int item) const;
     void AskForWantedCells();
     void TakeReadCells();
     int FindItem(const std::string& text, int start, UINT flags) const;
