@@ -6,6 +6,7 @@
 // pictures; with the process's memory. This program is dravik.exe, so that
 // Grimbal.dll binds to it.
 //   dravik.exe [GRIMBAL_FOLDER] [COUNTS...]     (default: dist, 1000 10000)
+// Environment: GRIMBAL_RUNS (runs per count, 2), GRIMBAL_SCROLL=0 (no scrolling).
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -102,7 +103,11 @@ double wait_for_pictures(HWND list, const std::vector<int>& items, double start)
         for (int item : items) all = all && image_of(list, item) != 0;
         if (all) return now_ms() - start;
         if (now_ms() - start > 30000) return -1;
-        Sleep(10);
+        // Waiting as a host's thread waits: messages sent to its windows (the
+        // dialog's owner) are answered meanwhile.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
@@ -133,7 +138,7 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
         first_count = static_cast<int>(first_items.size());
         first_screen = owner_data ? wait_for_pictures(list, first_items, start) : shown;
         memory_shown = private_mb() - memory_before;
-        if (!owner_data) {
+        if (!owner_data || (std::getenv("GRIMBAL_SCROLL") && std::atoi(std::getenv("GRIMBAL_SCROLL")) == 0)) {
             memory_end = memory_shown;
             return;
         }
@@ -184,7 +189,7 @@ int main(int argc, char** argv) {
     }
     for (int count : counts) {
         const std::string folder = make_folder(count);
-        for (int run_number = 0; run_number < 2; ++run_number) run(grimbal, folder, count);
+        for (int run_number = 0; run_number < (std::getenv("GRIMBAL_RUNS") ? std::atoi(std::getenv("GRIMBAL_RUNS")) : 2); ++run_number) run(grimbal, folder, count);
     }
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     return 0;
