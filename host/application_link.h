@@ -47,6 +47,8 @@ public:
     int function_code() const { return function_code_; }
     const GroupList& arguments() const { return arguments_; }
     void set_result_void() { result_given_ = true; }
+    // Whether the last invoked function reported its result (sds_retvoid ...).
+    bool result_given() const { return result_given_; }
     void set_failed() { failed_ = true; }
 
 private:

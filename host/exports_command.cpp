@@ -183,6 +183,7 @@ int __cdecl sds_command(int type, ...) {
     }
     va_end(args);
     if (!usable) return RTERROR;
+    if (state().commands_do_nothing) return RTNORM;
     return run_host_command(values);
 }
 
@@ -254,7 +255,10 @@ int __cdecl sds_undogroup(int begin) {
     if (begin) {
         ++host.undo_depth;
     } else {
-        if (host.undo_depth == 0) return RTERROR;
+        if (host.undo_depth == 0) {
+            host.undo_faults.push_back("undo group closed without an open group");
+            return RTERROR;
+        }
         --host.undo_depth;
     }
     host.undo_log.push_back(begin ? 1 : 0);

@@ -16,6 +16,8 @@ void reset() {
     host.next_selection = 1;
     host.undo_log.clear();
     host.undo_depth = 0;
+    host.undo_faults.clear();
+    host.commands_do_nothing = false;
     host.drag_callback = nullptr;
     host.callback_results.clear();
     host.drag_points.clear();
@@ -92,6 +94,8 @@ const std::vector<std::string>& osnap_modes() { return state().view.snap_log(); 
 
 const std::vector<int>& undo_log() { return state().undo_log; }
 int open_undo_groups() { return state().undo_depth; }
+const std::vector<std::string>& undo_faults() { return state().undo_faults; }
+void make_commands_do_nothing(bool nothing) { state().commands_do_nothing = nothing; }
 std::vector<std::string> commands_run() { return state().commands; }
 
 std::size_t live_allocations() { return live_block_count(); }

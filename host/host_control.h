@@ -63,6 +63,11 @@ const std::vector<std::string>& osnap_modes();  // the mode string of every sds_
 // Undo groups: 1 opened, 0 closed, in order; and how many are open.
 const std::vector<int>& undo_log();
 int open_undo_groups();
+// Closes of an undo group that was not open (a fault of the plug-in).
+const std::vector<std::string>& undo_faults();
+// From now until reset, sds_command answers RTNORM and does nothing (a host
+// command that fails without saying so).
+void make_commands_do_nothing(bool nothing);
 std::vector<std::string> commands_run();
 
 // Memory: blocks a plug-in holds of the host's, and faults (double frees,

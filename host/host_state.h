@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/application_link.h"
@@ -27,6 +28,8 @@ struct HostState {
     std::int32_t next_selection = 1;
     std::vector<int> undo_log;  // 1 opened, 0 closed, in order
     int undo_depth = 0;
+    std::vector<std::string> undo_faults;  // an undo group closed that was never opened
+    bool commands_do_nothing = false;  // sds_command answers RTNORM and makes nothing
     sds_callbackfunc drag_callback = nullptr;
     std::vector<int> callback_results;  // what the drag callback returned, in order
     std::vector<Point> drag_points;  // cursor points given to sds_draggen transforms

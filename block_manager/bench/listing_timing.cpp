@@ -1,97 +1,195 @@
-// Under Wine: how long the block browser takes to open on a folder of 1,000
-// drawings (the same mix as the native benchmark, PNG previews decoded with
-// GDI+), from the command's start until the dialog is shown with every
-// thumbnail built. This program is dravik.exe, so that Grimbal.dll binds to it.
-//   dravik.exe [RUNS]
+// Under Wine: the block browser opened on folders of 1,000 and 10,000
+// drawings (copies of corpus drawings with large previews: 704 x 448 and
+// 592 x 448 8-bit, 256 x 160 32-bit, PNG), timed from the command's start:
+// until the dialog is shown, until the first screenful shows its pictures,
+// and, scrolling down a screen at a time, until each screen shows its
+// pictures; with the process's memory. This program is dravik.exe, so that
+// Grimbal.dll binds to it.
+//   dravik.exe [GRIMBAL_FOLDER] [COUNTS...]     (default: dist, 1000 10000)
+// Environment: GRIMBAL_RUNS (runs per count, 2), GRIMBAL_SCROLL=0 (no scrolling).
 #include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "drawing_preview/tests/drawing_fixtures.h"
 #include "host/application_link.h"
 #include "host/host_control.h"
 #include "host/plugin_dialogs.h"
 
 namespace {
 
-using drawing_preview::testing::Bytes;
+const char* const kCorpusDrawings[] = {
+    "AC1024_libredwg_2010_Leader.dwg",     "AC1021_libredwg_2007_Constraints.dwg", "AC1021_libredwg_2007_ATMOS-DC22S.dwg",
+    "AC1032_libredwg_sample_2018.dwg",     "AC1027_libredwg_2013_Leader.dwg",
+};
 
-std::string make_folder() {
+std::string corpus_path(const char* name) {
+    std::string path = std::string("Z:") + COMPANIONS_CORPUS + "/dwg/" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// A folder of `count` drawings: links to the corpus files where the file
+// system has them (no disk taken), copies otherwise.
+std::string make_folder(int count) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "grimbal-listing-timing";
+    const std::string folder = std::string(temp) + "grimbal-listing-" + std::to_string(count);
     CreateDirectoryA(folder.c_str(), nullptr);
-    const Bytes eight_bit = drawing_preview::testing::make_drawing(
-        {{1, Bytes(80, 1)},
-         {2, drawing_preview::testing::make_dib8(216, 140, 0, [](int x, int y) { return std::uint8_t(x ^ y); },
-                                                 [](int i) { return std::uint32_t(i * 0x010101); })},
-         {3, Bytes(20000, 7)}});
-    Bytes deep = drawing_preview::testing::make_dib24(704, 448, drawing_preview::testing::coordinate_colour);
-    deep.resize(40 + 704 * 448 * 4);
-    deep[14] = 32;
-    const Bytes large = drawing_preview::testing::make_drawing({{2, deep}});
-    const Bytes png = drawing_preview::testing::make_drawing({{6, drawing_preview::testing::make_grey_png(256, 160, 90)}});
-    const Bytes none = drawing_preview::testing::make_drawing({{1, Bytes(80, 1)}});
-    Bytes damaged = eight_bit;
-    damaged[drawing_preview::testing::kFixtureSectionAddress + 1] ^= 0xFF;
-    const Bytes* kinds[10] = {&eight_bit, &eight_bit, &eight_bit, &eight_bit, &large, &large, &png, &png, &none, &damaged};
-    for (int i = 0; i < 1000; ++i) {
-        const std::string file = folder + "\\drawing" + std::to_string(i) + (i % 50 == 49 ? ".dxf" : ".dwg");
-        if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) drawing_preview::testing::write_file(file, *kinds[i % 10]);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\drawing%05d.dwg", i);
+        const std::string file = folder + name;
+        if (GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        const std::string source = corpus_path(kCorpusDrawings[i % 5]);
+        if (!CreateHardLinkA(file.c_str(), source.c_str(), nullptr)) CopyFileA(source.c_str(), file.c_str(), TRUE);
     }
     return folder;
 }
 
-}  // namespace
+double now_ms() {
+    LARGE_INTEGER frequency{}, counter{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * double(counter.QuadPart) / double(frequency.QuadPart);
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-    const std::string folder = make_folder();
-    // Settings left by an earlier run (a remembered folder to reopen) would list another folder.
+// The process's working set (Wine does not count private bytes).
+double private_mb() {
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return double(memory.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+int image_of(HWND list, int item) {
+    LVITEMA data{};
+    data.mask = LVIF_IMAGE;
+    data.iItem = item;
+    data.iImage = -1;
+    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+    return data.iImage;
+}
+
+bool visible(HWND list, int item, const RECT& client) {
+    RECT rect{};
+    rect.left = LVIR_ICON;
+    if (!SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect))) return false;
+    RECT overlap{};
+    return IntersectRect(&overlap, &rect, &client) != FALSE;
+}
+
+// The items on screen, looked for from `from` on (they follow each other in the list's order).
+std::vector<int> visible_items(HWND list, int from, int count) {
+    RECT client{};
+    GetClientRect(list, &client);
+    std::vector<int> items;
+    for (int item = std::max(0, from); item < count; ++item) {
+        if (visible(list, item, client)) items.push_back(item);
+        else if (!items.empty()) break;
+    }
+    return items;
+}
+
+// Waits until every item shows a picture (image 0 is the neutral cell of a drawing not read yet).
+double wait_for_pictures(HWND list, const std::vector<int>& items, double start) {
+    for (;;) {
+        bool all = true;
+        for (int item : items) all = all && image_of(list, item) != 0;
+        if (all) return now_ms() - start;
+        if (now_ms() - start > 30000) return -1;
+        // Waiting as a host's thread waits: messages sent to its windows (the
+        // dialog's owner) are answered meanwhile.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+void run(host::Application* grimbal, const std::string& folder, int count) {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     HKEY key = nullptr;
     RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal\\DV_BLKGETDIR", 0, nullptr, 0, KEY_WRITE,
                     nullptr, &key, nullptr);
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), static_cast<DWORD>(folder.size() + 1));
     RegCloseKey(key);
+    host::reset();
+    const double memory_before = private_mb();
+    double start = 0, shown = 0, first_screen = 0, memory_shown = 0, memory_end = 0, scrolled = 0;
+    std::vector<double> screens;
+    int items = 0, first_count = 0;
+    host::DialogAction look;
+    look.caption = "*";
+    look.kind = host::DialogAction::Kind::inspect;
+    look.check = [&](HWND browser) {
+        shown = now_ms() - start;
+        HWND list = GetDlgItem(browser, 1003);
+        items = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        const bool owner_data = (GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA) != 0;
+        // A list of its own items was filled, pictures and all, before the dialog showed.
+        // The list's layout is made when it first paints: until then every item would look visible.
+        UpdateWindow(list);
+        const std::vector<int> first_items = owner_data ? visible_items(list, 0, items) : std::vector<int>{};
+        first_count = static_cast<int>(first_items.size());
+        first_screen = owner_data ? wait_for_pictures(list, first_items, start) : shown;
+        memory_shown = private_mb() - memory_before;
+        if (!owner_data || (std::getenv("GRIMBAL_SCROLL") && std::atoi(std::getenv("GRIMBAL_SCROLL")) == 0)) {
+            memory_end = memory_shown;
+            return;
+        }
+        const double scroll_start = now_ms();
+        RECT client{};
+        GetClientRect(list, &client);
+        int first = 0;
+        for (;;) {
+            SendMessageA(list, LVM_SCROLL, 0, client.bottom - 8);
+            const double moved = now_ms();
+            std::vector<int> on_screen = visible_items(list, first, items);
+            if (on_screen.empty() || on_screen.front() == first) break;
+            first = on_screen.front();
+            screens.push_back(wait_for_pictures(list, on_screen, moved));
+        }
+        scrolled = now_ms() - scroll_start;
+        memory_end = private_mb() - memory_before;
+    };
+    host::queue_dialog_action(look);
+    host::DialogAction cancel;
+    cancel.caption = "*";
+    cancel.kind = host::DialogAction::Kind::press;
+    cancel.control = IDCANCEL;
+    host::queue_dialog_action(cancel);
+    start = now_ms();
+    grimbal->invoke("c:InsBlk");
+    std::sort(screens.begin(), screens.end());
+    const double median = screens.empty() ? 0 : screens[screens.size() / 2];
+    const double worst = screens.empty() ? 0 : screens.back();
+    std::printf("%5d drawings (%d listed): shown %.0f ms, first screenful (%d items) %.0f ms; %zu screens scrolled in %.0f ms, "
+                "each shown after median %.0f ms, worst %.0f ms; memory +%.1f MB when shown, +%.1f MB at the end\n",
+                count, items, shown, first_count, first_screen, screens.size(), scrolled, median, worst, memory_shown, memory_end);
+    std::fflush(stdout);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string grimbal_folder = argc > 1 ? argv[1] : COMPANIONS_DIST;
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {1000, 10000};
     std::string error;
-    host::Application* grimbal = host::load_application(std::string(COMPANIONS_DIST) + "/Grimbal.dll", &error);
+    host::Application* grimbal = host::load_application(grimbal_folder + "/Grimbal.dll", &error);
     if (!grimbal) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    for (int run = 0; run < runs; ++run) {
-        host::reset();
-        LARGE_INTEGER frequency{}, start{}, shown{};
-        QueryPerformanceFrequency(&frequency);
-        // The machine may be shared: the process's processor time is told beside the wall time.
-        FILETIME created{}, ended{}, kernel_start{}, user_start{}, kernel_shown{}, user_shown{};
-        int items = 0;
-        host::DialogAction look;
-        look.caption = "*";
-        look.kind = host::DialogAction::Kind::inspect;
-        look.check = [&](HWND browser) {
-            QueryPerformanceCounter(&shown);
-            GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel_shown, &user_shown);
-            items = static_cast<int>(SendMessageA(GetDlgItem(browser, 1003), 0x1004 /* LVM_GETITEMCOUNT */, 0, 0));
-        };
-        host::queue_dialog_action(look);
-        host::DialogAction cancel;
-        cancel.caption = "*";
-        cancel.kind = host::DialogAction::Kind::press;
-        cancel.control = IDCANCEL;
-        host::queue_dialog_action(cancel);
-        GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel_start, &user_start);
-        QueryPerformanceCounter(&start);
-        grimbal->invoke("c:InsBlk");
-        auto ticks = [](const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-        const double processor_ms = double(ticks(kernel_shown) - ticks(kernel_start) + ticks(user_shown) - ticks(user_start)) / 1e4;
-        std::printf("run %d: browser open with %d thumbnails after %.0f ms (processor time %.0f ms)\n", run + 1, items,
-                    1000.0 * double(shown.QuadPart - start.QuadPart) / double(frequency.QuadPart), processor_ms);
+    for (int count : counts) {
+        const std::string folder = make_folder(count);
+        for (int run_number = 0; run_number < (std::getenv("GRIMBAL_RUNS") ? std::atoi(std::getenv("GRIMBAL_RUNS")) : 2); ++run_number) run(grimbal, folder, count);
     }
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     return 0;

@@ -12,6 +12,7 @@
 #include "block_manager/win/module.h"
 #include "block_manager/win/settings_store.h"
 #include "host_interface/sds.h"
+#include "support/core/guarded_call.h"
 
 namespace grimbal {
 namespace {
@@ -31,21 +32,28 @@ void store(const Matrix4& m, sds_matrix out) {
         for (int c = 0; c < 4; ++c) out[r][c] = m[r][c];
 }
 
+// Host callbacks: nothing may escape them into the host's drag loop.
 int SDS_CALL move_transform(sds_point cursor, sds_matrix result) {
-    store(move_matrix(g_drag.base, to_point3(cursor)), result);
-    return RTNORM;
+    return support::GuardedCall(RTERROR, [&] {
+        store(move_matrix(g_drag.base, to_point3(cursor)), result);
+        return RTNORM;
+    });
 }
 
 int SDS_CALL scale_transform(sds_point cursor, sds_matrix result) {
-    store(scale_matrix(g_drag.base, distance(g_drag.base, to_point3(cursor)), g_drag.scale_axis), result);
-    return RTNORM;
+    return support::GuardedCall(RTERROR, [&] {
+        store(scale_matrix(g_drag.base, distance(g_drag.base, to_point3(cursor)), g_drag.scale_axis), result);
+        return RTNORM;
+    });
 }
 
 int SDS_CALL rotation_transform(sds_point cursor, sds_matrix result) {
-    g_drag.last_dragged = to_point3(cursor);
-    double base[3] = {g_drag.base[0], g_drag.base[1], g_drag.base[2]};
-    store(rotation_matrix(g_drag.base, sds_angle(base, cursor)), result);
-    return RTNORM;
+    return support::GuardedCall(RTERROR, [&] {
+        g_drag.last_dragged = to_point3(cursor);
+        double base[3] = {g_drag.base[0], g_drag.base[1], g_drag.base[2]};
+        store(rotation_matrix(g_drag.base, sds_angle(base, cursor)), result);
+        return RTNORM;
+    });
 }
 
 bool transform_selection(const sds_name selection, const Matrix4& m) {
@@ -126,14 +134,79 @@ int place_scale_and_turn(const sds_name reference, const sds_name selection, con
     return RTNORM;
 }
 
+// What the command changes on the host, each put back by its owner on every
+// way out, a failure included: the echo and file dialogs switched off for the
+// insertion, the undo group, the selection, the reference while it is not
+// yet placed.
+
+class InsertionVariables {
+public:
+    InsertionVariables() {
+        echo_read_ = read_short_variable("CMDECHO", echo_);
+        set_short_variable("CMDECHO", 0);
+        set_short_variable("FILEDIA", 0);
+    }
+    ~InsertionVariables() {
+        set_short_variable("FILEDIA", 1);
+        if (echo_read_) set_short_variable("CMDECHO", echo_);
+    }
+    InsertionVariables(const InsertionVariables&) = delete;
+    InsertionVariables& operator=(const InsertionVariables&) = delete;
+
+private:
+    short echo_ = 1;
+    bool echo_read_ = false;
+};
+
+class UndoGroup {
+public:
+    UndoGroup() { sds_undogroup(1); }
+    ~UndoGroup() { sds_undogroup(0); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+};
+
+class Selection {
+public:
+    bool Add(const sds_name entity) { return held_ = sds_ssadd(entity, nullptr, name_) == RTNORM; }
+    const long* name() const { return name_; }
+    ~Selection() {
+        if (held_) sds_ssfree(name_);
+    }
+
+private:
+    sds_name name_ = {0, 0};
+    bool held_ = false;
+};
+
+// The inserted reference is deleted unless it was placed to the end.
+class PendingReference {
+public:
+    explicit PendingReference(const sds_name reference) : reference_{reference[0], reference[1]} {}
+    void Keep() { keep_ = true; }
+    ~PendingReference() {
+        if (!keep_) sds_entdel(reference_);
+    }
+    PendingReference(const PendingReference&) = delete;
+    PendingReference& operator=(const PendingReference&) = delete;
+
+private:
+    sds_name reference_;
+    bool keep_ = false;
+};
+
+class ReportVoid {
+public:
+    ReportVoid() = default;
+    ~ReportVoid() { sds_retvoid(); }
+    ReportVoid(const ReportVoid&) = delete;
+    ReportVoid& operator=(const ReportVoid&) = delete;
+};
+
 int insert_chosen_drawing(const std::string& path) {
     const InsertSettings settings = read_insert_settings();
     g_drag = DragState{};
-
-    short echo = 1;
-    const bool echo_read = read_short_variable("CMDECHO", echo);
-    set_short_variable("CMDECHO", 0);
-    set_short_variable("FILEDIA", 0);
+    InsertionVariables variables;
 
     const std::string name = block_name_from_path(path, is_ansi_lead_byte);
     // An existing block of that name is inserted by name: its definition is reused, the file not read again.
@@ -151,35 +224,33 @@ int insert_chosen_drawing(const std::string& path) {
     const int inserted = sds_command(RTSTR, "insert", RTSTR, source.c_str(), RT3DPOINT, at, RTREAL, settings.x_scale,
                                      RTREAL, settings.y_scale, RTREAL, settings.angle, RTNONE);
     sds_name reference = {0, 0};
-    int result = RTNORM;
-    if (inserted == RTNORM && sds_entlast(reference) == RTNORM && !(had_entity && same_entity(reference, before))) {
-        sds_name selection = {0, 0};
-        if (sds_ssadd(reference, nullptr, selection) == RTNORM) {
-            result = place_scale_and_turn(reference, selection, settings);
-            sds_ssfree(selection);
-            if (result != RTNORM) sds_entdel(reference);
-        }
+    if (inserted != RTNORM || sds_entlast(reference) != RTNORM || (had_entity && same_entity(reference, before)))
+        return RTNORM;
+    // Made before the selection, so that the selection is freed before the reference goes.
+    PendingReference pending(reference);
+    Selection selection;
+    if (!selection.Add(reference)) {
+        pending.Keep();
+        return RTNORM;
     }
-
-    set_short_variable("FILEDIA", 1);
-    if (echo_read) set_short_variable("CMDECHO", echo);
+    const int result = place_scale_and_turn(reference, selection.name(), settings);
+    if (result == RTNORM) pending.Keep();
     return result;
 }
 
 }  // namespace
 
 int run_insert_block(HWND__* owner) {
+    // Reported on every way out, a failure included.
+    ReportVoid report;
     std::string path;
-    int result = RTNORM;
-    if (run_block_browser(owner, path)) {
-        sds_undogroup(1);
-        result = insert_chosen_drawing(path);
-    }
-    // The undo group is closed on every path, also after a cancelled browser
-    // (the host ignores an end without a beginning).
-    sds_undogroup(0);
-    sds_retvoid();
-    return result;
+    const BrowserOutcome outcome = run_block_browser(owner, path);
+    if (outcome == BrowserOutcome::failed) return RTERROR;
+    if (outcome == BrowserOutcome::cancelled) return RTNORM;
+    // Closed after everything else is put back; opened only once a drawing was chosen, so that a cancelled
+    // browser closes no group of somebody else's.
+    UndoGroup undo;
+    return insert_chosen_drawing(path);
 }
 
 }  // namespace grimbal

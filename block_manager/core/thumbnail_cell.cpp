@@ -92,7 +92,9 @@ CellSource read_thumbnail_cell(drawing_preview::PreviewSource& source, CellPixel
     png.clear();
     drawing_preview::StoredPreview preview;
     const unsigned kinds = drawing_preview::kPreviewBitmap | drawing_preview::kPreviewPng;
-    if (drawing_preview::read_stored_preview(source, preview, kinds) != drawing_preview::PreviewReadResult::found)
+    // A damaged entry of one kind leaves the other kind's picture usable.
+    const drawing_preview::PreviewReadResult result = drawing_preview::read_stored_preview(source, preview, kinds);
+    if (result != drawing_preview::PreviewReadResult::found && result != drawing_preview::PreviewReadResult::damaged)
         return CellSource::none;
     // The colour table is sized by the bitmap's depth and colour count, never taken as 1024 bytes.
     std::vector<std::uint8_t> plain;

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "block_manager/tests/grimbal_fixture.h"
+
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include "block_manager/ui/browser_images.h"
 #include "block_manager/win/settings_store.h"
 #include "host/host_control.h"
 
@@ -25,6 +31,7 @@ protected:
         inspect(kBrowser, std::move(check));
         press(kBrowser, IDCANCEL);
         EXPECT_EQ(run_command(), SDS_RSRSLT);
+        expect_command_closed();
     }
 };
 
@@ -62,7 +69,8 @@ TEST_F(BrowserTest, FirstRunShowsTheHostsDrawingFolderWithOkDisabled) {
 // around, a grey frame; stand-ins for DXF files and for drawings without a
 // usable preview.
 TEST_F(BrowserTest, ThumbnailsReadBackAsPixels) {
-    folder_.write("large.dwg", drawing_with_preview(180, 120, 0x20C040));
+    folder_.write("large.dwg", drawing_preview::testing::make_drawing(
+                                   {{2, drawing_preview::testing::make_dib24(180, 120, drawing_preview::testing::coordinate_colour)}}));
     folder_.write("small.dwg", drawing_with_preview(60, 40, 0xC02040));
     folder_.write("none.dwg", drawing_preview::testing::make_drawing({{1, Bytes(80, 1)}}));
     Bytes damaged = drawing_with_preview(60, 40, 0xC02040);
@@ -72,13 +80,16 @@ TEST_F(BrowserTest, ThumbnailsReadBackAsPixels) {
     set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
     char before[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, before);
-    look([](HWND browser) {
+    look([this](HWND browser) {
         ASSERT_EQ(list_texts(browser),
                   (std::vector<std::string>{"damaged.dwg", "large.dwg", "none.dwg", "small.dwg", "plan.dxf"}));
         const auto large = thumbnail_pixels(browser, 1);
         EXPECT_EQ(large[0], kFrame);
         EXPECT_EQ(large[40 * 110 + 109], kFrame);
-        EXPECT_EQ(large[1 * 110 + 1], 0x20C040u);  // the preview fills the cell inside the frame
+        // Its centre 110 x 80 inside the frame: left (110-180)/2 = -35, top (80-120)/2 = -20.
+        EXPECT_EQ(large[1 * 110 + 1], drawing_preview::testing::coordinate_colour(36, 21));
+        EXPECT_EQ(large[78 * 110 + 108], drawing_preview::testing::coordinate_colour(143, 98));
+        EXPECT_EQ(large, expected_cell(folder_.file("large.dwg")));
         const auto small = thumbnail_pixels(browser, 3);
         EXPECT_EQ(small[0], kFrame);
         EXPECT_EQ(small[19 * 110 + 24], 0u);        // black above and left of the preview
@@ -115,7 +126,15 @@ TEST_F(BrowserTest, CorpusDrawingsListWithTheirPreviews) {
         const auto find = [&](const std::string& name) {
             return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
         };
-        // A 32-bit preview and a PNG one are pictures, a release-12 drawing has none.
+        // Every cell is the preview as the reader decodes it (a 32-bit one, PNG
+        // ones), or the stand-in when there is none (a release-12 drawing).
+        const auto dxf = resource_bitmap_pixels(130);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            std::vector<std::uint32_t> expected = expected_cell(COMPANIONS_CORPUS "/dwg/" + names[i]);
+            if (expected.empty()) expected = names[i].ends_with(".dxf") ? dxf : no_preview;
+            EXPECT_EQ(thumbnail_pixels(browser, static_cast<int>(i)), expected);
+        }
         EXPECT_NE(thumbnail_pixels(browser, find("AC1021_libredwg_2007_ATMOS-DC22S.dwg")), no_preview);
         EXPECT_NE(thumbnail_pixels(browser, find("AC1032_libredwg_sample_2018.dwg")), no_preview);
         EXPECT_EQ(thumbnail_pixels(browser, find("AC1009_libredwg_r11_entities-2d.dwg")), no_preview);
@@ -185,23 +204,42 @@ TEST_F(BrowserTest, SettingsAreStoredSoThatTheyReadBackTheSame) {
     EXPECT_EQ(setting_text(grimbal::kFolderSection, "Path"), folder_.path());
 }
 
+std::wstring message_text(HWND message) {
+    wchar_t text[512] = {};
+    GetDlgItemTextW(message, 0xFFFF, text, 512);  // a message box's text
+    return text;
+}
+
+std::wstring grimbal_string(UINT id) {
+    wchar_t text[512] = {};
+    LoadStringW(GetModuleHandleA("Grimbal.dll"), id, text, 512);
+    return text;
+}
+
 TEST_F(BrowserTest, SettingsRefuseAZeroScaleAndText) {
     set_setting_text(grimbal::kInsertSection, "XScale", "1.50");
     press(kBrowser, 1004);
     answer(kSettings, Kind::set_text, "0", 1006);
     press(kSettings, IDOK);
     inspect(kSettings, [](HWND message) {
-        // The message box, over the settings dialog.
+        // The message box, over the settings dialog, saying why.
         EXPECT_EQ(GetDlgItem(message, 1006), nullptr);
+        EXPECT_EQ(message_text(message), grimbal_string(6));
     });
     press(kSettings, IDOK);  // the message box's OK
     answer(kSettings, Kind::set_text, "abc", 1006);
     press(kSettings, IDOK);
+    inspect(kSettings, [](HWND message) {
+        EXPECT_EQ(GetDlgItem(message, 1006), nullptr);
+        EXPECT_EQ(message_text(message), grimbal_string(7));
+    });
     press(kSettings, IDOK);  // the message box's OK
     press(kSettings, IDCANCEL);
     press(kBrowser, IDCANCEL);
     EXPECT_EQ(run_command(), SDS_RSRSLT);
     EXPECT_EQ(setting_text(grimbal::kInsertSection, "XScale"), "1.50");
+    EXPECT_FALSE(grimbal_string(6).empty());
+    EXPECT_NE(grimbal_string(6), grimbal_string(7));
 }
 
 TEST_F(BrowserTest, FolderChooserAnsweredWithOkAndWithCancel) {
@@ -229,6 +267,119 @@ TEST_F(BrowserTest, FolderChooserAnsweredWithOkAndWithCancel) {
     press(kBrowser, IDCANCEL);
     EXPECT_EQ(run_command(), SDS_RSRSLT);
     EXPECT_EQ(setting_text(grimbal::kFolderSection, "Path"), folder_.file("Blocks"));
+}
+
+// Keys and clicks posted to the controls go the way a user's do: through the
+// dialog's own message loop and the list's own handling.
+void post_key(HWND window, WPARAM key) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+void post_double_click(HWND list, int index) {
+    RECT rect{};
+    rect.left = LVIR_ICON;
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(BrowserTest, EnterDoesNothingUntilAFileIsPickedThenInserts) {
+    folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    inspect(kBrowser, [](HWND browser) { post_key(GetDlgItem(browser, 1003), VK_RETURN); });
+    inspect(kBrowser, [](HWND browser) {
+        Sleep(100);  // time for the key to be handled, were it to close the browser
+        EXPECT_TRUE(IsWindowVisible(browser));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(browser, IDOK)));
+    });
+    answer(kBrowser, Kind::pick_list, "a.dwg");
+    inspect(kBrowser, [](HWND browser) { post_key(GetDlgItem(browser, 1003), VK_RETURN); });
+    host::pick({4, 5, 0});
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(insert_point(), (host::Point{4, 5, 0}));
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "File"), "a.dwg");
+}
+
+TEST_F(BrowserTest, DoubleClickOnAnItemInsertsIt) {
+    folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
+    folder_.write("b.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    inspect(kBrowser, [](HWND browser) {
+        read_image(browser, 1);  // the list laid out and painted: its items are where they show
+        post_double_click(GetDlgItem(browser, 1003), 1);
+    });
+    host::pick({1, 2, 0});
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    auto insert = last_insert();
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(std::get<std::string>(host::find_group(*insert, 2)->value), "b");
+    EXPECT_EQ(setting_text(grimbal::kFolderSection, "File"), "b.dwg");
+}
+
+std::size_t thread_count() {
+    support::unique_handle_t snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    std::size_t count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+
+// Many drawings: names at once and in order, pictures neutral until read
+// (never the stand-in), any item read when it is shown; a folder change and
+// closing the browser while previews are read leave no reader behind.
+TEST_F(BrowserTest, ManyDrawingsListAtOnceAndTheReaderEndsWithTheBrowser) {
+    const Bytes picture = drawing_with_preview(200, 150, 0x3366CC);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%03d.dwg", i);
+        folder_.write(name, picture);
+        expected.push_back(name);
+    }
+    folder_.write("sub\\only.dwg", picture);
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    const std::size_t threads_before = thread_count();
+    inspect(kBrowser, [&](HWND browser) {
+        EXPECT_EQ(list_texts(browser), expected);
+        for (int i = 0; i < 300; ++i) EXPECT_NE(shown_image(browser, i), grimbal::kNoPreviewImage) << i;
+        for (int i : {299, 150, 0}) EXPECT_GE(read_image(browser, i), grimbal::kFirstCellImage) << i;
+        EXPECT_GT(thread_count(), threads_before);
+    });
+    answer(kBrowser, Kind::pick_tree, "sub");
+    answer(kBrowser, Kind::pick_tree, "sub");
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(thread_count(), threads_before);
+}
+
+// Drawings whose previews claim huge sizes, and one really large preview:
+// each gets its picture or the stand-in, and the host goes on.
+TEST_F(BrowserTest, HugeCraftedPreviewsGetTheStandIn) {
+    using drawing_preview::testing::make_drawing;
+    Bytes claims_huge_entry = drawing_with_preview(10, 10, 0x808080);
+    // Entry 0's size: 60 MB, far past the file's end.
+    const std::size_t size_at = drawing_preview::testing::kFixtureFirstEntryOffset + 5;
+    for (int i = 0; i < 4; ++i) claims_huge_entry[size_at + i] = static_cast<std::uint8_t>((60u << 20) >> (8 * i));
+    folder_.write("a-huge-entry.dwg", claims_huge_entry);
+    Bytes huge_bitmap = drawing_preview::testing::make_dib24(4, 4, drawing_preview::testing::coordinate_colour);
+    for (int i = 0; i < 4; ++i) huge_bitmap[4 + i] = huge_bitmap[8 + i] = static_cast<std::uint8_t>(16384 >> (8 * i));
+    folder_.write("b-huge-bitmap.dwg", make_drawing({{2, huge_bitmap}}));
+    Bytes huge_png = drawing_preview::testing::make_grey_png(8, 8, 90);
+    for (int i = 0; i < 4; ++i) huge_png[16 + i] = huge_png[20 + i] = static_cast<std::uint8_t>(0x00FFFFFFu >> (8 * (3 - i)));
+    folder_.write("c-huge-png.dwg", make_drawing({{6, huge_png}}));
+    folder_.write("d-large.dwg", make_drawing({{2, drawing_preview::testing::make_dib24(2000, 1500, drawing_preview::testing::coordinate_colour)}}));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    look([this](HWND browser) {
+        const auto no_preview = resource_bitmap_pixels(131);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(thumbnail_pixels(browser, i), no_preview) << i;
+        EXPECT_EQ(thumbnail_pixels(browser, 3), expected_cell(folder_.file("d-large.dwg")));
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "block_manager/core/drawing_names.h"
 #include "block_manager/core/setting_text.h"
 #include "block_manager/core/thumbnail_cell.h"
+#include "block_manager/core/thumbnail_slots.h"
 #include "drawing_preview/tests/drawing_fixtures.h"
 
 namespace grimbal {
@@ -79,6 +80,8 @@ TEST(grimbal_drag_transforms, MoveScaleAndTurnAboutTheBasePoint) {
     expect_maps(scale_matrix(base, 2.5, 1), {11, 21, 0}, {11, 22.5, 0});
     expect_maps(rotation_matrix(base, std::atan2(1.0, 0.0)), {11, 20, 0}, {10, 21, 0});
     expect_maps(rotation_matrix(base, 90 * kTypedDegreesToRadians), base, base);
+    // A point off the base point's horizontal line turns the right way.
+    expect_maps(rotation_matrix(base, std::atan2(1.0, 0.0)), {10, 21, 0}, {9, 20, 0});
     EXPECT_DOUBLE_EQ(distance(base, {13, 24, 0}), 5.0);
 }
 
@@ -148,6 +151,77 @@ TEST(grimbal_thumbnail_cell, PngWhenThereIsNoBitmapAndNothingForDamage) {
     Bytes broken = drawing_preview::testing::make_drawing({{2, Bytes{40, 0, 0}}});
     drawing_preview::MemoryPreviewSource damaged(broken);
     EXPECT_EQ(read_thumbnail_cell(damaged, cell, png), CellSource::none);
+}
+
+// A damaged entry of one kind never hides a good entry of the other.
+TEST(grimbal_thumbnail_cell, ADamagedKindLeavesTheOtherKindsPicture) {
+    const Bytes dib = drawing_preview::testing::make_dib24(4, 4, [](int, int) { return 0x2060A0u; });
+    const Bytes png = {0x89, 'P', 'N', 'G'};
+    // Entry 0 claims bytes far past the file's end.
+    const auto damage_first = [](Bytes drawing) {
+        const std::size_t at = drawing_preview::testing::kFixtureFirstEntryOffset + 5;
+        for (int i = 0; i < 4; ++i) drawing[at + i] = static_cast<std::uint8_t>(0x7FFFFFF0u >> (8 * i));
+        return drawing;
+    };
+    CellPixels cell;
+    std::vector<std::uint8_t> found_png;
+    const Bytes bad_png = damage_first(drawing_preview::testing::make_drawing({{6, png}, {2, dib}}));
+    drawing_preview::MemoryPreviewSource with_bad_png(bad_png);
+    ASSERT_EQ(read_thumbnail_cell(with_bad_png, cell, found_png), CellSource::bitmap);
+    EXPECT_EQ(cell_colour(cell, 55, 40), 0x2060A0u);
+    const Bytes bad_bitmap = damage_first(drawing_preview::testing::make_drawing({{2, dib}, {6, png}}));
+    drawing_preview::MemoryPreviewSource with_bad_bitmap(bad_bitmap);
+    ASSERT_EQ(read_thumbnail_cell(with_bad_bitmap, cell, found_png), CellSource::png);
+    EXPECT_EQ(found_png, png);
+}
+
+// In a 4-bit preview the high nibble is the left pixel.
+TEST(grimbal_thumbnail_cell, FourBitPixelsHighNibbleFirst) {
+    Bytes dib(40 + 16 * 4 + 4, 0);
+    const std::uint8_t header[] = {40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 4, 0};
+    std::copy(std::begin(header), std::end(header), dib.begin());
+    for (int i = 0; i < 16; ++i) {
+        dib[40 + i * 4 + 0] = static_cast<std::uint8_t>(i * 16);  // blue
+        dib[40 + i * 4 + 2] = static_cast<std::uint8_t>(i);       // red
+    }
+    dib[40 + 64] = 0x12;
+    CellPixels cell;
+    ASSERT_TRUE(build_thumbnail_cell(dib, cell));
+    // Left (110 - 2) / 2 = 54, top (80 - 1) / 2 = 39.
+    EXPECT_EQ(cell_colour(cell, 54, 39), 0x010010u);
+    EXPECT_EQ(cell_colour(cell, 55, 39), 0x020020u);
+}
+
+// A fixed number of slots: free ones first, then the one shown longest ago.
+TEST(grimbal_thumbnail_slots, TheCellShownLongestAgoIsGivenUp) {
+    ThumbnailSlots slots(3);
+    slots.Reset(10);
+    int evicted = 0;
+    EXPECT_EQ(slots.Assign(4, evicted), 0);
+    EXPECT_EQ(evicted, -1);
+    slots.Assign(5, evicted);
+    slots.Assign(6, evicted);
+    EXPECT_EQ(evicted, -1);
+    slots.Touch(4);  // shown again: 5 is now the oldest
+    const int slot = slots.Assign(7, evicted);
+    EXPECT_EQ(evicted, 5);
+    EXPECT_EQ(slots.SlotOf(5), -1);
+    EXPECT_EQ(slots.SlotOf(7), slot);
+    EXPECT_EQ(slots.SlotOf(4), 0);
+    EXPECT_EQ(slots.Assign(7, evicted), slot);  // already held: kept
+    EXPECT_EQ(evicted, -1);
+    EXPECT_EQ(slots.Assign(10, evicted), -1);  // no such item
+    slots.Reset(2);
+    EXPECT_EQ(slots.SlotOf(4), -1);
+}
+
+TEST(grimbal_thumbnail_slots, ItemsOnScreenAreReadFirstThenTheirNeighbours) {
+    const auto all = [](int) { return true; };
+    EXPECT_EQ(ReadingOrder({}, 10, 4, 2, all), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(ReadingOrder({5, 4, 5}, 10, 3, 2, all), (std::vector<int>{5, 4, 6, 7, 8, 3, 2}));
+    // Ends of the list, items already read and items that are no more.
+    EXPECT_EQ(ReadingOrder({8, 12}, 10, 5, 1, [](int item) { return item != 9; }), (std::vector<int>{8, 7}));
+    EXPECT_TRUE(ReadingOrder({}, 0, 5, 5, all).empty());
 }
 
 // Every drawing of the corpus (and of its malformed folder, if any) gives a

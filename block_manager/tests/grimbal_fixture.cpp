@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "block_manager/core/thumbnail_cell.h"
+#include "block_manager/ui/browser_images.h"
 #include "block_manager/win/settings_store.h"
+#include "drawing_preview/core/png_preview.h"
 #include "host/host_control.h"
 #include "support/win/dib_info.h"
 #include "support/win/tree_item_text.h"
@@ -88,14 +91,61 @@ std::vector<std::string> list_texts(HWND browser) {
     return out;
 }
 
+int shown_image(HWND browser, int index) {
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = index;
+    item.iImage = -1;
+    SendMessageA(GetDlgItem(browser, 1003), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+std::vector<std::uint32_t> expected_cell(const std::string& path) {
+    const Bytes bytes = drawing_preview::testing::read_file(path);
+    drawing_preview::MemoryPreviewSource source(bytes);
+    grimbal::CellPixels cell;
+    std::vector<std::uint8_t> png;
+    grimbal::CellSource found = grimbal::read_thumbnail_cell(source, cell, png);
+    if (found == grimbal::CellSource::png) {
+        std::vector<std::uint8_t> plain;
+        if (!drawing_preview::decode_png_preview(png, plain) || !grimbal::build_thumbnail_cell(plain, cell)) return {};
+        found = grimbal::CellSource::bitmap;
+    }
+    if (found != grimbal::CellSource::bitmap) return {};
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < grimbal::kCellHeight; ++y)
+        for (int x = 0; x < grimbal::kCellWidth; ++x) pixels.push_back(grimbal::cell_colour(cell, x, y));
+    return pixels;
+}
+
+int read_image(HWND browser, int index) {
+    // The list shows a neutral cell until the preview is read; the item
+    // brought on screen is read first.
+    SendMessageA(GetDlgItem(browser, 1003), LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+    int image = shown_image(browser, index);
+    for (DWORD start = GetTickCount(); image == grimbal::kNeutralImage && GetTickCount() - start < 10000;) {
+        Sleep(10);
+        image = shown_image(browser, index);
+    }
+    EXPECT_NE(image, grimbal::kNeutralImage) << "item " << index << " was never read";
+    return image;
+}
+
 std::vector<std::uint32_t> thumbnail_pixels(HWND browser, int index) {
+    // Every item read first: the image list is the browser thread's, and it
+    // changes no more once the reader has nothing left (the folders drawn
+    // from here are small), so it can be drawn from this thread.
+    const int count = ListView_GetItemCount(GetDlgItem(browser, 1003));
+    EXPECT_LE(count, 64) << "a folder too large to draw its pictures from the test's thread";
+    for (int item = 0; item < count; ++item) read_image(browser, item);
+    const int image = read_image(browser, index);
     HIMAGELIST images = ListView_GetImageList(GetDlgItem(browser, 1003), LVSIL_NORMAL);
     HDC screen = GetDC(nullptr);
     support::unique_hdc dc(CreateCompatibleDC(screen));
     support::unique_hbitmap target(CreateCompatibleBitmap(screen, 110, 80));
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc.get(), target.get());
-    ImageList_Draw(images, index, dc.get(), 0, 0, ILD_NORMAL);
+    ImageList_Draw(images, image, dc.get(), 0, 0, ILD_NORMAL);
     SelectObject(dc.get(), old);
     return read_pixels(dc.get(), target.get(), 110, 80);
 }
@@ -143,7 +193,7 @@ void GrimbalTest::TearDown() {
 host::Application* GrimbalTest::plugin() {
     static host::Application* application = [] {
         std::string error;
-        host::Application* loaded = host::load_application(std::string(COMPANIONS_DIST) + "/Grimbal.dll", &error);
+        host::Application* loaded = host::load_application(std::string(GRIMBAL_PLUGIN_FOLDER) + "/Grimbal.dll", &error);
         if (!loaded) ADD_FAILURE() << error;
         return loaded;
     }();
@@ -151,6 +201,11 @@ host::Application* GrimbalTest::plugin() {
 }
 
 int GrimbalTest::run_command() { return plugin()->invoke("c:InsBlk"); }
+
+void GrimbalTest::expect_command_closed() {
+    EXPECT_TRUE(plugin()->result_given()) << "no sds_retvoid";
+    EXPECT_EQ(host::open_undo_groups(), 0);
+}
 
 std::optional<host::GroupList> GrimbalTest::last_insert() const {
     std::optional<host::GroupList> found;

@@ -35,6 +35,7 @@ protected:
     void expect_balanced_undo() {
         EXPECT_EQ(host::open_undo_groups(), 0);
         EXPECT_EQ(host::undo_log(), (std::vector<int>{1, 0}));
+        EXPECT_TRUE(plugin()->result_given()) << "no sds_retvoid";
     }
 };
 
@@ -48,7 +49,9 @@ TEST_F(InsBlkTest, CancelledBrowserInsertsNothingButClosesTheCommand) {
     // Untouched: the browser was cancelled before the variables were.
     EXPECT_EQ(variable_short("CMDECHO"), 1);
     EXPECT_EQ(variable_short("FILEDIA"), 0);
-    EXPECT_EQ(host::open_undo_groups(), 0);
+    // No group was opened, so none is closed (closing one that is not open is a fault).
+    EXPECT_TRUE(host::undo_log().empty());
+    expect_command_closed();
 }
 
 TEST_F(InsBlkTest, PickedDrawingIsInsertedAndPlaced) {
@@ -170,6 +173,22 @@ TEST_F(InsBlkTest, FailedInsertionLeavesTheUsersEntitiesAlone) {
     EXPECT_TRUE(host::prompts().empty());
     EXPECT_EQ(variable_short("FILEDIA"), 1);
     EXPECT_EQ(variable_short("CMDECHO"), 0);
+    expect_balanced_undo();
+}
+
+// The host's insertion fails without saying so: the last entity is the one
+// that was there before, and it is neither dragged nor deleted.
+TEST_F(InsBlkTest, AQuietlyFailedInsertionDragsAndDeletesNothing) {
+    const auto line = host::make_object({{0, std::string("LINE")}, {10, host::Point{1, 1, 0}}, {11, host::Point{2, 2, 0}}});
+    ASSERT_TRUE(line);
+    const std::vector<host::EntityName> before = host::objects();
+    host::make_commands_do_nothing(true);
+    choose("Door.dwg");
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+    EXPECT_EQ(host::objects(), before);
+    EXPECT_EQ(std::get<host::Point>(host::find_group(*host::groups(*line), 10)->value), (host::Point{1, 1, 0}));
+    EXPECT_TRUE(host::prompts().empty());
+    EXPECT_EQ(variable_short("FILEDIA"), 1);
     expect_balanced_undo();
 }
 

@@ -1,13 +1,12 @@
 #include "block_manager/ui/block_browser.h"
 
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <algorithm>
+#include <exception>
 
 #include "block_manager/core/drawing_names.h"
 #include "block_manager/core/thumbnail_cell.h"
 #include "block_manager/res/grimbal_ids.h"
+#include "block_manager/ui/browser_images.h"
 #include "block_manager/ui/folder_chooser.h"
 #include "block_manager/ui/settings_dialog.h"
 #include "block_manager/ui/thumbnails.h"
@@ -17,6 +16,14 @@
 
 namespace grimbal {
 namespace {
+
+constexpr UINT kCellsReady = WM_APP + 1;   // from the reader: cells to take
+constexpr UINT kAskForCells = WM_APP + 2;  // to itself: tell the reader what the list showed
+// Read around what is shown: the next few screens down, one or two up.
+constexpr int kReadAhead = 64;
+constexpr int kReadBehind = 32;
+// Shown items remembered between two requests; the list asks only for what it paints.
+constexpr std::size_t kMaxShownUnread = 128;
 
 std::string lower_case(std::string text) {
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
@@ -41,17 +48,19 @@ std::vector<std::string> subfolders(const std::string& folder) {
 }
 
 // The drawings of a folder, found by full path: the process's current folder
-// belongs to the host and is left alone.
+// belongs to the host and is left alone. One walk over the folder: the
+// listing order puts the DWG files first whatever order they are found in,
+// and a folder of thousands is walked once instead of once per extension.
 std::vector<std::string> drawings_in(const std::string& folder) {
     std::vector<std::string> names;
-    for (const char* pattern : {"*.dwg", "*.dxf"}) {
-        WIN32_FIND_DATAA found{};
-        support::unique_find search(FindFirstFileA(join_path(folder, pattern, is_ansi_lead_byte).c_str(), &found));
-        if (!search) continue;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-        } while (FindNextFileA(search.get(), &found));
-    }
+    WIN32_FIND_DATAA found{};
+    support::unique_find search(FindFirstFileExA(join_path(folder, "*", is_ansi_lead_byte).c_str(), FindExInfoBasic,
+                                                 &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && drawing_kind(found.cFileName) != DrawingKind::other)
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
     return order_drawing_names(std::move(names));
 }
 
@@ -64,48 +73,57 @@ std::string host_drawing_folder() {
     return folder + "\\Drawing";
 }
 
-class GdiplusSession {
-public:
-    GdiplusSession() {
-        Gdiplus::GdiplusStartupInput input;
-        input.SuppressBackgroundThread = TRUE;
-        Gdiplus::GdiplusStartupOutput output{};
-        started_ = Gdiplus::GdiplusStartup(&token_, &input, &output) == Gdiplus::Ok;
-        if (started_ && output.NotificationHook) hooked_ = output.NotificationHook(&hook_token_) == Gdiplus::Ok;
-        unhook_ = output.NotificationUnhook;
-    }
-    ~GdiplusSession() {
-        if (hooked_ && unhook_) unhook_(hook_token_);
-        if (started_) Gdiplus::GdiplusShutdown(token_);
-    }
-    GdiplusSession(const GdiplusSession&) = delete;
-    GdiplusSession& operator=(const GdiplusSession&) = delete;
-
-private:
-    ULONG_PTR token_ = 0;
-    ULONG_PTR hook_token_ = 0;
-    Gdiplus::NotificationUnhookProc unhook_ = nullptr;
-    bool started_ = false;
-    bool hooked_ = false;
-};
-
 HBITMAP load_bitmap(int id) {
     return static_cast<HBITMAP>(LoadImageA(module_instance(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-}  // namespace
-
-bool run_block_browser(HWND owner, std::string& path) {
-    BlockBrowser browser;
-    if (!browser.Run(owner)) return false;
-    path = browser.picked_path();
-    return true;
+// The cell of a drawing not read yet: black inside the grey frame, as every cell starts.
+support::unique_hbitmap neutral_cell() {
+    CellPixels cell(kCellRowBytes * kCellHeight, 0);
+    for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < kCellWidth; ++x) {
+            if (x != 0 && y != 0 && x != kCellWidth - 1 && y != kCellHeight - 1) continue;
+            std::uint8_t* p = cell.data() + static_cast<std::size_t>(y) * kCellRowBytes + static_cast<std::size_t>(x) * 3;
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(kCellFrameColour & 0xFF);
+        }
+    return cell_bitmap(cell);
 }
 
-bool BlockBrowser::Run(HWND owner) {
+std::string ansi_from_wide(const wchar_t* text) {
+    if (!text) return {};
+    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
+}
+
+}  // namespace
+
+BrowserOutcome run_block_browser(HWND owner, std::string& path) {
+    BlockBrowser browser;
+    const BrowserOutcome outcome = browser.Run(owner);
+    if (outcome == BrowserOutcome::picked) path = browser.picked_path();
+    return outcome;
+}
+
+BlockBrowser::BlockBrowser() : slots_(kCellSlots) {}
+
+BrowserOutcome BlockBrowser::Run(HWND owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    return RunModalUnicode(module_instance(), IDD_BLOCK_BROWSER, owner) == IDOK && !picked_path_.empty();
+    // -1: the dialog could not be made, or a failure ended it (a failed WM_INITDIALOG included).
+    const INT_PTR result = RunModalUnicode(module_instance(), IDD_BLOCK_BROWSER, owner);
+    if (result == -1) return BrowserOutcome::failed;
+    return result == IDOK && !picked_path_.empty() ? BrowserOutcome::picked : BrowserOutcome::cancelled;
+}
+
+BlockBrowser::EndOnFailure::EndOnFailure(BlockBrowser& browser)
+    : browser_(browser), exceptions_(std::uncaught_exceptions()) {}
+
+BlockBrowser::EndOnFailure::~EndOnFailure() {
+    if (std::uncaught_exceptions() > exceptions_ && browser_.window()) EndDialog(browser_.window(), -1);
 }
 
 bool BlockBrowser::OnInitDialog() {
@@ -117,6 +135,8 @@ bool BlockBrowser::OnInitDialog() {
     SetItemText(IDC_BLOCK_FOLDER, block_folder_);
 
     MakeImageLists();
+    // Without a reader the names are still listed; the pictures stay neutral.
+    reader_.Start(window(), kCellsReady);
     FillTree(block_folder_);
     if (restore_ && !last_listed_.empty()) {
         ReopenTree(last_listed_);
@@ -137,15 +157,21 @@ void BlockBrowser::MakeImageLists() {
         ImageList_AddMasked(tree_images_.get(), strip.get(), RGB(255, 255, 255));
     TreeView_SetImageList(Tree(), tree_images_.get(), TVSIL_NORMAL);
 
-    large_images_.reset(ImageList_Create(kCellWidth, kCellHeight, ILC_COLOR24, 0, 16));
+    // A fixed number of pictures, whatever the folder holds.
+    large_images_.reset(ImageList_Create(kCellWidth, kCellHeight, ILC_COLOR24, kFirstCellImage + kCellSlots, 0));
+    if (large_images_) {
+        ImageList_SetImageCount(large_images_.get(), kFirstCellImage + kCellSlots);
+        const support::unique_hbitmap fixed[] = {neutral_cell(), support::unique_hbitmap(load_bitmap(IDB_DXF_THUMBNAIL)),
+                                                 support::unique_hbitmap(load_bitmap(IDB_NO_PREVIEW))};
+        for (int i = 0; i < 3; ++i)
+            if (fixed[i]) ImageList_Replace(large_images_.get(), i, fixed[i].get(), nullptr);
+    }
     small_images_.reset(ImageList_Create(16, 16, ILC_COLOR8 | ILC_MASK, 2, 2));
     if (support::unique_hbitmap strip{load_bitmap(IDB_LIST_ICONS)}; small_images_ && strip)
         ImageList_AddMasked(small_images_.get(), strip.get(), RGB(255, 0, 255));
     // The list does not own its image lists (LVS_SHAREIMAGELISTS): the dialog does.
     ListView_SetImageList(List(), large_images_.get(), LVSIL_NORMAL);
     ListView_SetImageList(List(), small_images_.get(), LVSIL_SMALL);
-    dxf_picture_.reset(load_bitmap(IDB_DXF_THUMBNAIL));
-    no_preview_picture_.reset(load_bitmap(IDB_NO_PREVIEW));
 }
 
 void BlockBrowser::FillTree(const std::string& folder) {
@@ -220,6 +246,8 @@ void BlockBrowser::OnTreeSelection(HTREEITEM item) {
 void BlockBrowser::ListFolder(const std::string& folder, bool force) {
     if (folder.empty()) return;
     if (force || lstrcmpiA(folder.c_str(), listed_folder_.c_str()) != 0) {
+        // Unselected first, while the old names still answer the list's notifications.
+        ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         listed_folder_ = folder;
         last_listed_ = folder;
         names_ = drawings_in(folder);
@@ -230,32 +258,102 @@ void BlockBrowser::ListFolder(const std::string& folder, bool force) {
     MakeThumbnails();
 }
 
+// Names at once; the pictures as the reader delivers them, those shown first.
 void BlockBrowser::MakeThumbnails() {
-    // One GDI+ session for the whole listing: each PNG preview's decoding
-    // then joins it instead of starting and ending GDI+ of its own.
-    GdiplusSession gdiplus;
+    ++listing_;
+    cell_states_.assign(names_.size(), CellState::unread);
+    slots_.Reset(static_cast<int>(names_.size()));
+    shown_unread_.clear();
+    reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    ImageList_RemoveAll(large_images_.get());
-    ListView_DeleteAllItems(list);
-    ImageList_SetImageCount(large_images_.get(), static_cast<UINT>(names_.size()));
-    bytes_read_ = 0;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::string path = join_path(listed_folder_, names_[i], is_ansi_lead_byte);
-        ThumbnailOutcome thumbnail = make_thumbnail(path);
-        bytes_read_ += thumbnail.bytes_read;
-        HBITMAP picture = thumbnail.bitmap ? thumbnail.bitmap.get()
-                          : is_dxf_path(path) ? dxf_picture_.get() : no_preview_picture_.get();
-        ImageList_Replace(large_images_.get(), static_cast<int>(i), picture, nullptr);
-        LVITEMA item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = static_cast<int>(i);
-        item.pszText = const_cast<char*>(names_[i].c_str());
-        item.iImage = static_cast<int>(i);
-        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
+    if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
     InvalidateRect(list, nullptr, TRUE);
+    // The top of the list is read before the list has even painted.
+    AskForWantedCells();
+}
+
+int BlockBrowser::ImageOf(int item) {
+    if (item < 0 || static_cast<std::size_t>(item) >= cell_states_.size()) return kNeutralImage;
+    switch (cell_states_[static_cast<std::size_t>(item)]) {
+        case CellState::in_slot:
+            slots_.Touch(item);
+            return kFirstCellImage + slots_.SlotOf(item);
+        case CellState::no_preview:
+            return is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
+        case CellState::unread: break;
+    }
+    // The list also asks for items it does not paint (while it measures or
+    // arranges); only those on screen are read first.
+    if (!OnScreen(item)) return kNeutralImage;
+    if (shown_unread_.size() >= kMaxShownUnread) shown_unread_.erase(shown_unread_.begin());
+    shown_unread_.push_back(item);
+    // Told once the list has asked for everything it paints now.
+    if (!ask_posted_ && PostMessageA(window(), kAskForCells, 0, 0)) ask_posted_ = true;
+    return kNeutralImage;
+}
+
+// From the item's place and the list's spacing, without asking the list for
+// anything it would ask this dialog about.
+bool BlockBrowser::OnScreen(int item) const {
+    HWND list = List();
+    POINT at{};
+    if (!ListView_GetItemPosition(list, item, &at)) return false;
+    const DWORD spacing = ListView_GetItemSpacing(list, FALSE);
+    RECT client{}, box{at.x, at.y, at.x + LOWORD(spacing), at.y + HIWORD(spacing)}, overlap{};
+    GetClientRect(list, &client);
+    return IntersectRect(&overlap, &box, &client) != FALSE;
+}
+
+void BlockBrowser::AskForWantedCells() {
+    ask_posted_ = false;
+    std::vector<int> order = ReadingOrder(shown_unread_, static_cast<int>(names_.size()), kReadAhead, kReadBehind,
+                                          [this](int item) { return cell_states_[static_cast<std::size_t>(item)] == CellState::unread; });
+    shown_unread_.clear();
+    reader_.Want(listing_, std::move(order));
+}
+
+void BlockBrowser::TakeReadCells() {
+    HWND list = List();
+    for (ReadThumbnail& read : reader_.Take()) {
+        if (read.listing != listing_ || read.item < 0 || static_cast<std::size_t>(read.item) >= names_.size()) continue;
+        const auto item = static_cast<std::size_t>(read.item);
+        if (cell_states_[item] != CellState::unread) continue;
+        if (!read.found) {
+            cell_states_[item] = CellState::no_preview;
+        } else {
+            support::unique_hbitmap bitmap = cell_bitmap(read.cell);
+            if (!bitmap) continue;  // no memory for it now: asked again when shown
+            int evicted = -1;
+            const int slot = slots_.Assign(read.item, evicted);
+            if (slot < 0) continue;
+            if (evicted >= 0) {
+                cell_states_[static_cast<std::size_t>(evicted)] = CellState::unread;
+                ListView_RedrawItems(list, evicted, evicted);
+            }
+            ImageList_Replace(large_images_.get(), kFirstCellImage + slot, bitmap.get(), nullptr);
+            cell_states_[item] = CellState::in_slot;
+        }
+        ListView_RedrawItems(list, read.item, read.item);
+    }
+}
+
+int BlockBrowser::FindItem(const std::string& text, int start, UINT flags) const {
+    const int count = static_cast<int>(names_.size());
+    if (count == 0) return -1;
+    const bool partial = (flags & LVFI_PARTIAL) != 0;
+    const int first = start < 0 || start >= count ? 0 : start;
+    for (int k = 0; k < count; ++k) {
+        const int item = (first + k) % count;
+        if (k > 0 && item == 0 && !(flags & LVFI_WRAP) && first != 0) break;
+        const std::string& name = names_[static_cast<std::size_t>(item)];
+        if (partial ? name.size() >= text.size() &&
+                          CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(text.size()),
+                                         text.c_str(), static_cast<int>(text.size())) == CSTR_EQUAL
+                    : lstrcmpiA(name.c_str(), text.c_str()) == 0)
+            return item;
+    }
+    return -1;
 }
 
 void BlockBrowser::PickItem(int index) {
@@ -273,6 +371,7 @@ void BlockBrowser::UseBlockFolder(const std::string& folder) {
 }
 
 void BlockBrowser::OnCommand(int id, int notification, HWND control) {
+    EndOnFailure end_on_failure(*this);
     switch (id) {
     case IDC_SETTINGS: {
         SettingsDialog settings(block_folder_);
@@ -293,27 +392,81 @@ void BlockBrowser::OnCommand(int id, int notification, HWND control) {
 }
 
 LRESULT BlockBrowser::OnNotify(const NMHDR& header) {
+    EndOnFailure end_on_failure(*this);
     if (header.idFrom == IDC_FOLDER_TREE && (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW)) {
         // The item handle sits at the same place in both forms.
         OnTreeSelection(reinterpret_cast<const NMTREEVIEWA&>(header).itemNew.hItem);
-    } else if (header.idFrom == IDC_FILE_LIST && header.code == LVN_ITEMCHANGED) {
+        return 0;
+    }
+    if (header.idFrom != IDC_FILE_LIST) return 0;
+    switch (header.code) {
+    case LVN_GETDISPINFOA: {
+        LVITEMA& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
+        if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= names_.size()) return 0;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+            lstrcpynA(item.pszText, names_[static_cast<std::size_t>(item.iItem)].c_str(), item.cchTextMax);
+        if (item.mask & LVIF_IMAGE) item.iImage = ImageOf(item.iItem);
+        return 0;
+    }
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+        if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= names_.size()) return 0;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            const std::string& name = names_[static_cast<std::size_t>(item.iItem)];
+            const int length = MultiByteToWideChar(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), item.pszText,
+                                                   item.cchTextMax - 1);
+            item.pszText[length > 0 ? length : 0] = L'\0';
+        }
+        if (item.mask & LVIF_IMAGE) item.iImage = ImageOf(item.iItem);
+        return 0;
+    }
+    case LVN_ODFINDITEMA: {
+        const auto& find = reinterpret_cast<const NMLVFINDITEMA&>(header);
+        if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+        return FindItem(find.lvfi.psz, find.iStart, find.lvfi.flags);
+    }
+    case LVN_ODFINDITEMW: {
+        const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+        if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+        return FindItem(ansi_from_wide(find.lvfi.psz), find.iStart, find.lvfi.flags);
+    }
+    case LVN_ITEMCHANGED: {
         const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
         if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED))
             PickItem(change.iItem);
-    } else if (header.idFrom == IDC_FILE_LIST && header.code == NM_DBLCLK) {
+        return 0;
+    }
+    case NM_DBLCLK: {
         const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
         if (activate.iItem >= 0) {
             PickItem(activate.iItem);
             if (!picked_path_.empty()) End(IDOK);
         }
+        return 0;
     }
-    return 0;
+    default: return 0;
+    }
 }
 
 INT_PTR BlockBrowser::HandleMessage(UINT message, WPARAM, LPARAM, bool& handled) {
+    EndOnFailure end_on_failure(*this);
     handled = false;
-    if (message == WM_DESTROY) SaveChoice();
-    return 0;
+    switch (message) {
+    case kCellsReady:
+        handled = true;
+        TakeReadCells();
+        return TRUE;
+    case kAskForCells:
+        handled = true;
+        AskForWantedCells();
+        return TRUE;
+    case WM_DESTROY:
+        // Nothing is read once the window goes, and the reader posts nothing more.
+        reader_.Stop();
+        SaveChoice();
+        return 0;
+    default: return 0;
+    }
 }
 
 void BlockBrowser::SaveChoice() {

@@ -1,20 +1,33 @@
 // The block browser (dialog 129): a folder tree of the block folder on the
 // left, the drawings of the chosen folder as thumbnails on the right.
+//
+// The list holds no items of its own (owner data): it asks for the name and
+// picture of each item it shows. Names are there as soon as the folder is
+// listed; each picture shows a neutral cell until a reader thread has read
+// the drawing's preview, the drawings on screen first. A fixed number of
+// cells is kept, handed to the drawings shown most recently.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "block_manager/core/thumbnail_slots.h"
+#include "block_manager/ui/thumbnail_reader.h"
 #include "support/win/dialog.h"
 #include "support/win/unique_handle.h"
 
 namespace grimbal {
 
-// Shows the browser modally; true with the picked file's full path after OK.
-bool run_block_browser(HWND owner, std::string& path);
+enum class BrowserOutcome { picked, cancelled, failed };
+
+// Shows the browser modally; `picked` with the file's full path after OK,
+// `failed` when the browser could not be shown or a failure (out of memory)
+// ended it.
+BrowserOutcome run_block_browser(HWND owner, std::string& path);
 
 namespace detail {
 inline void destroy_image_list(HIMAGELIST list) { ImageList_Destroy(list); }
@@ -23,10 +36,9 @@ using unique_image_list = support::unique_handle<HIMAGELIST, detail::destroy_ima
 
 class BlockBrowser final : public support::Dialog {
 public:
-    bool Run(HWND owner);
+    BlockBrowser();
+    BrowserOutcome Run(HWND owner);
     const std::string& picked_path() const { return picked_path_; }
-    // Bytes read from drawing files by the last listing (for measurements).
-    std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
     bool OnInitDialog() override;
@@ -47,8 +59,31 @@ private:
     void UseBlockFolder(const std::string& folder);
     void SaveChoice();
 
+    // The list's questions and the reader's answers.
+    int ImageOf(int item);
+    bool OnScreen(int item) const;
+    void AskForWantedCells();
+    void TakeReadCells();
+    int FindItem(const std::string& text, int start, UINT flags) const;
+
+    // Ends the browser with -1 when the handler it watches fails: what the
+    // list shows might no longer be what the browser holds.
+    class EndOnFailure {
+    public:
+        explicit EndOnFailure(BlockBrowser& browser);
+        ~EndOnFailure();
+        EndOnFailure(const EndOnFailure&) = delete;
+        EndOnFailure& operator=(const EndOnFailure&) = delete;
+
+    private:
+        BlockBrowser& browser_;
+        int exceptions_;
+    };
+
     HWND Tree() const { return Item(1001); }
     HWND List() const { return Item(1003); }
+
+    enum class CellState : std::uint8_t { unread, in_slot, no_preview };
 
     std::string block_folder_;
     bool restore_ = false;
@@ -58,9 +93,16 @@ private:
     std::string listed_folder_;
     std::vector<std::string> names_;
     bool quiet_selection_ = false;  // a selection made while reopening lists nothing
-    std::uint64_t bytes_read_ = 0;
+
+    std::uint32_t listing_ = 0;  // counts listings, so that cells of an earlier one are dropped
+    std::vector<CellState> cell_states_;
+    ThumbnailSlots slots_;
+    std::vector<int> shown_unread_;  // items the list showed without a cell since the reader was last told
+    bool ask_posted_ = false;
+
     unique_image_list tree_images_, large_images_, small_images_;
-    support::unique_hbitmap dxf_picture_, no_preview_picture_;
+    // Last, so that it is stopped first should the window not have been destroyed.
+    ThumbnailReader reader_;
 };
 
 }  // namespace grimbal

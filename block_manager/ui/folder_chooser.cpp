@@ -5,14 +5,17 @@
 
 #include "block_manager/res/grimbal_ids.h"
 #include "block_manager/win/module.h"
+#include "support/core/guarded_call.h"
 
 namespace grimbal {
 namespace {
 
 int CALLBACK on_browser_event(HWND window, UINT message, LPARAM, LPARAM start) {
-    // The start folder can be set only once the browser's window is ready.
-    if (message == BFFM_INITIALIZED && start) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
-    return 0;
+    return support::GuardedCall(0, [&] {
+        // The start folder can be set only once the browser's window is ready.
+        if (message == BFFM_INITIALIZED && start) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+        return 0;
+    });
 }
 
 struct ComApartment {

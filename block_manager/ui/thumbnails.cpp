@@ -3,26 +3,29 @@
 #include <cstring>
 #include <vector>
 
-#include "block_manager/core/thumbnail_cell.h"
 #include "block_manager/win/file_preview_source.h"
 #include "drawing_preview/core/png_preview.h"
 
 namespace grimbal {
 
-ThumbnailOutcome make_thumbnail(const std::string& path) {
+ThumbnailOutcome make_thumbnail(const std::string& path, const std::atomic<bool>* cancelled) {
     ThumbnailOutcome outcome;
-    FilePreviewSource source(path);
+    FilePreviewSource source(path, cancelled);
     if (!source.opened()) return outcome;
-    CellPixels cell;
     std::vector<std::uint8_t> png;
-    const CellSource found = read_thumbnail_cell(source, cell, png);
+    const CellSource found = read_thumbnail_cell(source, outcome.cell, png);
     outcome.bytes_read = source.bytes_read();
     if (found == CellSource::png) {
         std::vector<std::uint8_t> plain;
-        if (!drawing_preview::decode_png_preview(png, plain) || !build_thumbnail_cell(plain, cell)) return outcome;
-    } else if (found != CellSource::bitmap) {
-        return outcome;
+        outcome.found = drawing_preview::decode_png_preview(png, plain) && build_thumbnail_cell(plain, outcome.cell);
+    } else {
+        outcome.found = found == CellSource::bitmap;
     }
+    if (!outcome.found) outcome.cell.clear();
+    return outcome;
+}
+
+support::unique_hbitmap cell_bitmap(const CellPixels& cell) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = kCellWidth;
@@ -30,9 +33,10 @@ ThumbnailOutcome make_thumbnail(const std::string& path) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    outcome.bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (outcome.bitmap && bits) std::memcpy(bits, cell.data(), cell.size());
-    return outcome;
+    support::unique_hbitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits || cell.size() != kCellRowBytes * kCellHeight) return {};
+    std::memcpy(bits, cell.data(), cell.size());
+    return bitmap;
 }
 
 bool is_dxf_path(const std::string& path) {

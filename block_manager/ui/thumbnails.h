@@ -5,20 +5,27 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "block_manager/core/thumbnail_cell.h"
 #include "support/win/unique_handle.h"
 
 namespace grimbal {
 
 struct ThumbnailOutcome {
-    support::unique_hbitmap bitmap;  // null: no usable preview
+    bool found = false;  // false: no usable preview
+    CellPixels cell;     // when found
     std::uint64_t bytes_read = 0;
 };
 
-// The cell of one drawing file; no bitmap when the file holds no usable preview.
-ThumbnailOutcome make_thumbnail(const std::string& path);
+// The cell of one drawing file. Reading stops, without a cell, once
+// `cancelled` is set.
+ThumbnailOutcome make_thumbnail(const std::string& path, const std::atomic<bool>* cancelled = nullptr);
+
+// A 24-bit bitmap holding a cell, for an image list.
+support::unique_hbitmap cell_bitmap(const CellPixels& cell);
 
 // The stand-in picture: bitmap 130 for a DXF file, 131 for any other.
 bool is_dxf_path(const std::string& path);

@@ -59,9 +59,10 @@ DibProblem describe_packed_dib(std::span<const std::uint8_t> dib, DibLayout& lay
         if (colours_used > full) return DibProblem::invalid;
         layout.table_entries = colours_used ? colours_used : full;
     } else {
-        // Deeper bitmaps may carry an optional table; it only has to be skipped.
-        if (colours_used > 256) return DibProblem::invalid;
-        layout.table_entries = colours_used;
+        // Above 8 bits the colour count only says which colours matter for a
+        // palette display; the pixels follow the header directly. Writers fill
+        // the count in without storing a table, so it is never skipped as one.
+        layout.table_entries = 0;
     }
 
     const std::size_t rows = static_cast<std::size_t>(layout.height < 0 ? -layout.height : layout.height);
@@ -89,7 +90,7 @@ DibProblem normalise_packed_dib(std::span<const std::uint8_t> dib, std::vector<s
     put_u32(out.data() + 32, 0);  // colours used: the full table
     put_u32(out.data() + 36, 0);  // colours important: all
 
-    // A shorter stored table is padded with black entries; a deeper bitmap's optional table is dropped.
+    // A shorter stored table is padded with black entries.
     if (full) std::memcpy(out.data() + kDibHeaderSize, dib.data() + layout.header_size, std::size_t{layout.table_entries} * 4);
 
     const std::uint8_t* source = dib.data() + layout.pixel_offset;

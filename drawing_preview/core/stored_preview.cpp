@@ -106,10 +106,15 @@ PreviewReadResult read_stored_preview(PreviewSource& source, StoredPreview& out,
             default: continue;  // kinds of entry we do not show
         }
         if (!(kinds & kind)) continue;
-        if (!part->empty()) continue;  // the first entry of a kind wins
-        if (!read_entry(source, entry, *part)) return PreviewReadResult::damaged;
+        if (!part->empty() || (out.damaged_kinds & kind)) continue;  // the first entry of a kind decides
+        // Each kind stands on its own: a damaged entry leaves its part empty
+        // and the other kinds are still read.
+        if (!read_entry(source, entry, *part)) {
+            part->clear();
+            out.damaged_kinds |= kind;
+        }
     }
-    return PreviewReadResult::found;
+    return out.damaged_kinds ? PreviewReadResult::damaged : PreviewReadResult::found;
 }
 
 const char* to_string(PreviewReadResult result) {

@@ -49,7 +49,8 @@ enum class PreviewReadResult {
     found,          // the section was read; its parts are filled (some may be empty)
     no_section,     // an older release, or a drawing saved without a preview section
     not_a_drawing,  // the version string is not one a drawing starts with
-    damaged,        // a sentinel, an address or a size does not fit the file
+    damaged,        // a sentinel, an address or a size does not fit the file; when only
+                    // entries are damaged, the sound ones of the other kinds are still filled
 };
 
 struct StoredPreview {
@@ -57,6 +58,7 @@ struct StoredPreview {
     std::vector<PreviewEntry> entries;
     // The first entry of each kind, as stored.
     std::vector<std::uint8_t> header, bitmap, metafile, png;
+    unsigned damaged_kinds = 0;  // PreviewKinds whose first entry does not fit the file
 };
 
 // Entries larger than this are refused as damaged, whatever the file's size.

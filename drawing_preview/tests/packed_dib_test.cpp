@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "drawing_preview/tests/drawing_fixtures.h"
@@ -66,7 +67,6 @@ TEST(drawing_preview_packed_dib, BadHeadersAreRefusedWithTheirKind) {
         {"zero height", [](Bytes& b) { put_u32(b, 8, 0); }, DibProblem::invalid},
         {"depth 7", [](Bytes& b) { b[14] = 7; }, DibProblem::invalid},
         {"run-length", [](Bytes& b) { put_u32(b, 16, 1); }, DibProblem::unsupported},
-        {"table beyond the depth", [](Bytes& b) { put_u32(b, 32, 300); }, DibProblem::invalid},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
@@ -77,16 +77,35 @@ TEST(drawing_preview_packed_dib, BadHeadersAreRefusedWithTheirKind) {
     }
 }
 
-TEST(drawing_preview_packed_dib, OptionalTableOfDeepBitmapsIsDropped) {
-    Bytes dib = testing::make_dib24(2, 1, [](int, int) { return 0x123456u; });
-    // Insert a two-entry table after the header and declare it.
-    dib.insert(dib.begin() + 40, 8, 0xEE);
-    put_u32(dib, 32, 2);
+// Up to 8 bits the count sizes the table; a larger count than the depth allows is refused.
+TEST(drawing_preview_packed_dib, ColourCountBeyondTheDepthIsRefused) {
+    Bytes dib = testing::make_dib8(2, 1, 0, [](int x, int) { return static_cast<std::uint8_t>(x); },
+                                   [](int i) { return static_cast<std::uint32_t>(i); });
+    put_u32(dib, 32, 300);
     Bytes plain;
-    ASSERT_EQ(normalise_packed_dib(dib, plain), DibProblem::none);
-    EXPECT_EQ(plain_pixel_offset(plain), 40u);
-    EXPECT_EQ(plain[40], 0x56);
-    EXPECT_EQ(plain[42], 0x12);
+    EXPECT_EQ(normalise_packed_dib(dib, plain), DibProblem::invalid);
+}
+
+// Above 8 bits a declared colour count is no table: the pixels follow the header.
+TEST(drawing_preview_packed_dib, ColourCountOfDeepBitmapsIsNoTable) {
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        Bytes dib = testing::make_dib24(2, 1, [](int x, int) { return x == 0 ? 0x123456u : 0xABCDEFu; });
+        if (bits == 32) {
+            dib.resize(40 + 8);
+            dib[14] = 32;
+            const std::uint8_t pixels[8] = {0x56, 0x34, 0x12, 0, 0xEF, 0xCD, 0xAB, 0};
+            std::copy(std::begin(pixels), std::end(pixels), dib.begin() + 40);
+        }
+        put_u32(dib, 32, 256);
+        Bytes plain;
+        ASSERT_EQ(normalise_packed_dib(dib, plain), DibProblem::none);
+        EXPECT_EQ(plain_pixel_offset(plain), 40u);
+        EXPECT_EQ(plain.size(), dib.size());
+        EXPECT_EQ(plain[40], 0x56);
+        EXPECT_EQ(plain[42], 0x12);
+        EXPECT_EQ(plain[40 + bits / 8], 0xEF);
+    }
 }
 
 TEST(drawing_preview_packed_dib, ArgbPixelsAreBlendedOverWhite) {

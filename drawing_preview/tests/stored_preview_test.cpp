@@ -111,6 +111,36 @@ TEST(drawing_preview_stored_preview, OnlyTheAskedKindsAreRead) {
     EXPECT_EQ(preview.png, Bytes{9});
 }
 
+// A damaged entry of one kind leaves its part empty and says so; the other
+// kind is read all the same, whichever of the two comes first.
+TEST(drawing_preview_stored_preview, EachKindIsReadOnItsOwn) {
+    const Bytes dib = make_dib24(4, 3, testing::coordinate_colour);
+    const Bytes png = {0x89, 'P', 'N', 'G'};
+    struct Case {
+        const char* what;
+        std::vector<testing::FixtureEntry> entries;
+        int damaged_entry;  // which entry claims bytes past the file's end
+        unsigned damaged_kind;
+    };
+    const Case cases[] = {
+        {"damaged PNG after a good bitmap", {{2, dib}, {6, png}}, 1, kPreviewPng},
+        {"damaged PNG before a good bitmap", {{6, png}, {2, dib}}, 0, kPreviewPng},
+        {"damaged bitmap before a good PNG", {{2, dib}, {6, png}}, 0, kPreviewBitmap},
+        {"damaged bitmap after a good PNG", {{6, png}, {2, dib}}, 1, kPreviewBitmap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes drawing = make_drawing(c.entries);
+        put_u32(drawing, testing::kFixtureFirstEntryOffset + 9 * c.damaged_entry + 5, 0x7FFFFFF0u);
+        MemoryPreviewSource source(drawing);
+        StoredPreview preview;
+        EXPECT_EQ(read_stored_preview(source, preview, kPreviewBitmap | kPreviewPng), PreviewReadResult::damaged);
+        EXPECT_EQ(preview.damaged_kinds, c.damaged_kind);
+        EXPECT_EQ(preview.bitmap, c.damaged_kind == kPreviewBitmap ? Bytes{} : dib);
+        EXPECT_EQ(preview.png, c.damaged_kind == kPreviewPng ? Bytes{} : png);
+    }
+}
+
 // What the drawings in the corpus hold, as their writers stored it.
 struct CorpusCase {
     const char* file;

@@ -80,6 +80,7 @@ TEST(raster_preview_packing, DamagedStreamsFillWithZeroAndFail) {
     };
     const Case cases[] = {
         {"no end byte", {0xFF, 1, 2}},
+        {"ends right after a repeat control", {0xFF}},
         {"literal past stream", {0x05, 1, 2, 0x80}},
         {"repeat past samples", {0x81, 9, 9, 0x80}},
         {"too few samples", {0x00, 9, 9, 0x80}},
