@@ -82,6 +82,8 @@ public:
             if (c == '}') {
                 ++at_;
                 EndGroup();
+                // What follows the document's own group is not part of it.
+                if (stack_.size() == 1) break;
                 continue;
             }
             if (c == '\\') {

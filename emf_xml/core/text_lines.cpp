@@ -204,6 +204,14 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
         if (c == u'\v' || c == u'\f') {
             ++cursor.offset;
             line.page_break = c == u'\f';
+            // A line ended by a break is not stretched to the right edge.
+            if (format.alignment == Alignment::kJustify) {
+                ParagraphFormat unjustified = format;
+                unjustified.alignment = Alignment::kLeft;
+                AlignTab(line, tab, x, content_end);
+                Finish(unjustified, false, width, indent, content_end, line);
+                return true;
+            }
             return end_line(false);
         }
         if (run.picture != kNoPicture && c == kPictureMark) {
