@@ -188,6 +188,7 @@ TableRow RowDefinition::Build(std::vector<TableCell> cells) const {
             *sides[side] = own[side].given ? own[side].border : fallback[side]->given ? fallback[side]->border : CellBorder{};
         cell.shading = defined ? cells_[i].shading : kNoColor;
     }
+    row.cells = std::move(cells);
     return row;
 }
 

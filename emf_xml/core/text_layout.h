@@ -120,6 +120,7 @@ private:
     const TextDocument& document_;
     TextMeasurer& measurer_;
     LayoutFrame frame_;
+    bool after_tab_ = false;  // the next piece starts after a tab, never joined to the one before
 };
 
 // Lays out one page at a time, so that only the pages asked for are measured.

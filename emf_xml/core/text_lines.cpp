@@ -100,11 +100,12 @@ void LineBreaker::AlignTab(LaidLine& line, PendingTab& tab, std::int32_t& x, std
 void LineBreaker::Place(LaidLine& line, std::int32_t start, std::int32_t end, std::size_t style, std::u16string_view text) {
     // Words in one style that follow one another make one piece (a tab parts them).
     if (!line.pieces.empty() && line.pieces.back().style == style && line.pieces.back().end == start &&
-        line.pieces.back().picture == kNoPicture)
+        line.pieces.back().picture == kNoPicture && !after_tab_)
         line.pieces.back().text.append(text);
     else
         line.pieces.push_back({start, end, style, std::u16string(text)});
     line.pieces.back().end = end;
+    after_tab_ = false;
 }
 
 void LineBreaker::Finish(const ParagraphFormat& format, bool last, std::int32_t width, std::int32_t indent,
@@ -184,6 +185,7 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
     bool cutting = false;  // a word without end is being cut into this line
     bool full = false;     // a cut word filled the line
     PendingTab tab;
+    after_tab_ = false;
     const auto end_line = [&](bool last) {
         AlignTab(line, tab, x, content_end);
         if (last) cursor.done = true;
@@ -234,8 +236,10 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
         }
         if (c == u'\t') {
             AlignTab(line, tab, x, content_end);
+            after_tab_ = true;
             TabKind kind;
-            const std::int32_t next = NextTabStop(format, first_line, x, kind);
+            // Tab stops are measured from the column's left edge, x from the line's indent.
+            const std::int32_t next = NextTabStop(format, first_line, x + indent, kind) - indent;
             if (next > width && placed) return end_line(false);
             ++cursor.offset;
             Grow(line, run.style);
