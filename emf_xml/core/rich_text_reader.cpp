@@ -464,8 +464,13 @@ private:
         std::u16string text;
         const rich_text::FontEntry* font = fonts_.Find(state().font);
         if (font && font->charset == 2) {
-            // Symbol fonts: each byte is the glyph of that code in the font's private range.
-            for (char c : pending_bytes_) text += static_cast<char16_t>(0xF000 | static_cast<unsigned char>(c));
+            // Symbol fonts: each byte is the glyph of that code in the font's private
+            // range, but for the bullet that lists take from the Symbol font.
+            const bool symbol = font->face == "Symbol";
+            for (char c : pending_bytes_) {
+                const auto byte = static_cast<unsigned char>(c);
+                text += symbol && byte == 0xB7 ? char16_t{0x2022} : static_cast<char16_t>(0xF000 | byte);
+            }
         } else {
             text = decode_ ? decode_(pending_bytes_, CodePage()) : DecodeCodePage1252(pending_bytes_);
         }

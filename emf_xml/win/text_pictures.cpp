@@ -23,11 +23,11 @@ using unique_gp_graphics = support::unique_handle<Gdiplus::GpGraphics*, DeleteGr
 // a 32-bit process should not hold more for one picture.
 constexpr std::uint64_t kLargestBitmapPixels = std::uint64_t{64} << 20;
 
+// `height` counts rows; whether they run top down is the header's business.
 bool StretchInto(HDC dc, const RECT& box, const BITMAPINFO* info, const void* bits, int width, int height) {
     SetStretchBltMode(dc, HALFTONE);
     return StretchDIBits(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, 0, 0, width, height, bits,
-                         info, DIB_RGB_COLORS, SRCCOPY) != 0 &&
-           height != 0;
+                         info, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 // A packed device-independent bitmap: header, colour table, pixels.
@@ -50,7 +50,7 @@ bool DrawDib(HDC dc, const RECT& box, const std::vector<std::uint8_t>& bytes) {
     const std::uint64_t stride = (width * bits + 31) / 32 * 4;
     if (offset > bytes.size() || stride * height > bytes.size() - offset) return false;
     return StretchInto(dc, box, reinterpret_cast<const BITMAPINFO*>(bytes.data()), bytes.data() + offset,
-                       static_cast<int>(width), header.biHeight);
+                       static_cast<int>(width), static_cast<int>(height));
 }
 
 // A device-dependent bitmap's rows (word-aligned, top first) as a DIB.
@@ -77,7 +77,7 @@ bool DrawDdb(HDC dc, const RECT& box, const TextPicture& picture) {
     info.header.biCompression = BI_RGB;
     info.colors[1] = {255, 255, 255, 0};
     return StretchInto(dc, box, reinterpret_cast<const BITMAPINFO*>(&info), pixels.data(), static_cast<int>(width),
-                       -static_cast<int>(height));
+                       static_cast<int>(height));
 }
 
 bool DrawMetafile(HDC dc, HDC reference, const RECT& box, const TextPicture& picture) {
@@ -141,7 +141,7 @@ bool DrawEncoded(HDC dc, const RECT& box, const std::vector<std::uint8_t>& bytes
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     bool drawn = false;
-    if (data.Stride == width * 4) drawn = StretchInto(dc, box, &info, data.Scan0, width, -height);
+    if (data.Stride == width * 4) drawn = StretchInto(dc, box, &info, data.Scan0, width, height);
     gp::GdipBitmapUnlockBits(target, &data);
     return drawn;
 }
