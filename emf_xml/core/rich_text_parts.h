@@ -19,6 +19,7 @@ namespace tessik::rich_text {
 // Where the text of a group goes.
 enum class Destination : std::uint8_t {
     kText, kSkip, kFontTable, kColorTable, kUpr, kPicture, kListTable, kListOverrideTable, kLevelText, kListText,
+    kFieldInstruction,
 };
 
 struct FontEntry {

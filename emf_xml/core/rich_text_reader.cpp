@@ -31,7 +31,11 @@ struct GroupState {
     TabKind next_tab = TabKind::kLeft;
     bool in_table = false;
     std::int32_t list = 0, list_level = 0;
+    std::uint8_t part = 0;  // where text goes: a PagePart
 };
+
+// The parts of a page beside its body that page 1 shows.
+enum PagePart : std::uint8_t { kBody, kHeader, kFirstHeader, kFooter, kFirstFooter, kPageParts };
 
 // Groups nested deeper than this are skipped: no real document comes close,
 // and the stack stays bounded.
@@ -46,10 +50,9 @@ std::int32_t Length(std::int32_t twips) { return std::clamp(twips, -kLongestLeng
 // Destinations whose text is not shown.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "author", "buptim", "comment", "creatim", "doccomm", "footer", "footerf", "footerl", "footerr",
-        "footnote", "header", "headerf", "headerl", "headerr", "info", "keywords", "operator",
+        "author", "buptim", "comment", "creatim", "doccomm", "footerl", "footnote", "headerl", "info", "keywords", "operator",
         "printim", "private", "revtim", "rxe", "stylesheet", "subject", "tc", "title", "txe", "xe",
-        "object", "fldinst", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
+        "object", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
         "latentstyles", "datastore", "filetbl", "nonshppict", "pgdsctbl", "xmlnstbl", "pntxta", "pntxtb",
         "bkmkstart", "bkmkend", "pn", "falt", "panose", "fname", "listpicture", "shpinst", "annotation",
         "atnid", "atnauthor", "protusertbl", "mmathPr", "docvar", "template",
@@ -102,6 +105,12 @@ public:
         // A final paragraph mark starts no further paragraph.
         if (document_.paragraphs.size() > 1 && document_.paragraphs.back().runs.empty() && !document_.paragraphs.back().IsRow())
             document_.paragraphs.pop_back();
+        document_.header = std::move(parts_[title_page_ ? kFirstHeader : kHeader]);
+        document_.footer = std::move(parts_[title_page_ ? kFirstFooter : kFooter]);
+        for (std::vector<TextParagraph>* part : {&document_.header, &document_.footer}) {
+            while (!part->empty() && part->back().runs.empty()) part->pop_back();
+            if (part->size() > 64) part->resize(64);  // page 1 shows no more
+        }
         return std::move(document_);
     }
 
@@ -123,6 +132,8 @@ private:
             }
             if (ending == Destination::kPicture && outer != Destination::kPicture) AddPicture();
             if (ending == Destination::kListText && outer != Destination::kListText) list_text_seen_ = true;
+            if (state().part != stack_[stack_.size() - 2].part && !parts_[state().part].empty())
+                CloseParagraph(parts_[state().part]);
             lists_.EndGroup(stack_.size());
             stack_.pop_back();
         }
@@ -229,7 +240,7 @@ private:
         if (ignorable_) {
             ignorable_ = false;
             // Ignorable destinations we know; the groups of all others go.
-            static constexpr std::string_view kKnown[] = {"listtable", "listoverridetable", "shppict", "ud"};
+            static constexpr std::string_view kKnown[] = {"listtable", "listoverridetable", "shppict", "ud", "fldinst"};
             if (std::find(std::begin(kKnown), std::end(kKnown), word) == std::end(kKnown)) {
                 if (s.destination != Destination::kUpr) s.destination = Destination::kSkip;
                 return;
@@ -261,12 +272,38 @@ private:
             s.destination = word == "listtable" ? Destination::kListTable : Destination::kListOverrideTable;
             return;
         }
+        if (word == "fldinst") {
+            // Kept to see whether the field is the page number, which a word processor shows afresh.
+            s.destination = Destination::kFieldInstruction;
+            field_instruction_.clear();
+            return;
+        }
+        if (word == "fldrslt" && IsPageField()) {
+            AppendChar(u'1');  // only page 1 is converted
+            s.destination = Destination::kSkip;
+            return;
+        }
         if (word == "listtext" || word == "pntext") {
             // The number a word processor wrote out: shown as text.
             s.destination = Destination::kListText;
             return;
         }
         if (at_group_start && IsSkippedDestination(word)) { s.destination = Destination::kSkip; return; }
+        if (at_group_start && s.destination == Destination::kText && s.part == kBody) {
+            // Page 1 is an odd page: its header is \header or \headerr, or \headerf with \titlepg.
+            const PagePart part = word == "header" || word == "headerr" ? kHeader
+                                  : word == "headerf"                   ? kFirstHeader
+                                  : word == "footer" || word == "footerr" ? kFooter
+                                  : word == "footerf"                   ? kFirstFooter
+                                                                        : kBody;
+            if (part != kBody) {
+                FlushBytes();
+                s.part = part;
+                s.in_table = false;
+                parts_[part].clear();
+                return;
+            }
+        }
         switch (s.destination) {
             case Destination::kColorTable: colors_.Word(word, n); return;
             case Destination::kFontTable: fonts_.Word(word, has_number, n, decode_); return;
@@ -287,6 +324,9 @@ private:
         else if (word == "tab") AppendChar(u'\t');
         else if (word == "deff" && has_number) fonts_.default_font = n;
         else if (word == "deftab" && has_number && n > 0) document_.default_tab = Length(n);
+        else if (word == "titlepg") title_page_ = true;
+        else if (word == "headery" && has_number) document_.header_distance = std::clamp(Length(n), 0, kLongestLength);
+        else if (word == "footery" && has_number) document_.footer_distance = std::clamp(Length(n), 0, kLongestLength);
         else if (word == "ansicpg" && has_number && n > 0) code_page_ = static_cast<std::uint32_t>(n);
         else if (word == "uc" && has_number && n >= 0 && n <= 16) s.unicode_skip = n;
         else if (word == "lquote") AppendChar(0x2018);
@@ -383,6 +423,11 @@ private:
     }
 
     bool TableWord(std::string_view word, bool has_number, std::int32_t n) {
+        if (state().part != kBody && (word == "cell" || word == "nestcell" || word == "row")) {
+            // Tables of headers and footers are shown as their text.
+            if (word != "row") Paragraph();
+            return true;
+        }
         if (word == "cell" || word == "nestcell") {
             FlushBytes();
             CloseParagraph(cell_paragraphs_);
@@ -447,8 +492,18 @@ private:
             case Destination::kFontTable: fonts_.Text(c); return;
             case Destination::kPicture: picture_.Text(c); return;
             case Destination::kLevelText: lists_.LevelTextUnit(static_cast<unsigned char>(c)); return;
+            case Destination::kFieldInstruction:
+                if (field_instruction_.size() < 32) field_instruction_ += c;
+                return;
             default: return;
         }
+    }
+
+    bool IsPageField() const {
+        std::size_t start = field_instruction_.find_first_not_of(' ');
+        if (start == std::string::npos) return false;
+        const std::string_view instruction = std::string_view(field_instruction_).substr(start);
+        return instruction.substr(0, 4) == "PAGE" && (instruction.size() == 4 || instruction[4] == ' ' || instruction[4] == '\\');
     }
 
     std::uint32_t CodePage() {
@@ -485,11 +540,15 @@ private:
         Add(std::u16string(1, c), static_cast<std::size_t>(-1));
     }
 
-    std::vector<TextParagraph>& Target() { return state().in_table ? cell_paragraphs_ : document_.paragraphs; }
+    std::vector<TextParagraph>& Target() {
+        if (state().part != kBody) return parts_[state().part];
+        return state().in_table ? cell_paragraphs_ : document_.paragraphs;
+    }
 
     void Add(std::u16string_view text, std::size_t picture) {
         if (text.empty()) return;
-        if (!state().in_table && (!cells_.empty() || !cell_paragraphs_.empty())) EndRow();  // a row left open
+        if (!state().in_table && state().part == kBody && (!cells_.empty() || !cell_paragraphs_.empty()))
+            EndRow();  // a row left open
         std::vector<TextParagraph>& paragraphs = Target();
         if (paragraphs.empty() || paragraphs.back().IsRow()) paragraphs.emplace_back();
         std::vector<TextRun>& runs = paragraphs.back().runs;
@@ -562,6 +621,9 @@ private:
     std::size_t picture_bytes_ = 0;  // picture bytes kept so far
     bool list_text_seen_ = false;
     bool ignorable_ = false;  // a \* was just read
+    bool title_page_ = false;
+    std::string field_instruction_;  // of the field being read  // page 1 has a header and footer of its own
+    std::vector<TextParagraph> parts_[kPageParts];
     std::vector<TableCell> cells_;
     std::vector<TextParagraph> cell_paragraphs_;
 };

@@ -115,6 +115,10 @@ struct TextDocument {
     std::vector<TableRow> rows;
     std::vector<TextPicture> pictures;
     std::int32_t default_tab = 0;  // twips; 0: the layout's own
+    // The header and footer of page 1, and their distances from the page's top
+    // and bottom edges (twips).
+    std::vector<TextParagraph> header, footer;
+    std::int32_t header_distance = 720, footer_distance = 720;
     // Characters of text, paragraph and cell ends counted as one each.
     std::size_t Length() const;
     // The style's index, added when new; once the table is full, new formats

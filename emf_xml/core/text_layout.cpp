@@ -100,9 +100,28 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     return true;
 }
 
+void TextPaginator::PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page) {
+    const std::int32_t width = frame_.right - frame_.left;
+    std::vector<std::pair<std::int32_t, LaidLine>> lines;
+    std::int32_t height = 0;
+    for (const TextParagraph& paragraph : part) {
+        LineBreaker::Cursor cursor;
+        LaidLine line;
+        while (lines.size() < 64 && breaker_.NextLine(paragraph, width, cursor, line)) {
+            height += line.before;
+            lines.emplace_back(height, std::move(line));
+            height += lines.back().second.height + lines.back().second.after;
+        }
+    }
+    const std::int32_t top = footer ? frame_.footer_bottom - height : frame_.header_top;
+    for (auto& [offset, line] : lines) PlaceLine(line, frame_.left, top + offset, page);
+}
+
 bool TextPaginator::NextPage(TextPage& page) {
     page = TextPage{};
     if (AtEnd()) return false;
+    if (frame_.header_top > 0) PlacePart(document_.header, false, page);
+
     std::int32_t y = frame_.top;
     const std::int32_t width = frame_.right - frame_.left;
     LaidLine line;
@@ -135,6 +154,7 @@ bool TextPaginator::NextPage(TextPage& page) {
         }
         if (line.page_break) break;
     }
+    if (frame_.footer_bottom > 0) PlacePart(document_.footer, true, page);
     return true;
 }
 

@@ -34,6 +34,8 @@ struct LayoutFrame {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::int32_t tab_stop = 1;
     std::int32_t dpi_x = 1440, dpi_y = 1440;
+    // Where the header starts and the footer ends; 0: they are not drawn.
+    std::int32_t header_top = 0, footer_bottom = 0;
 };
 
 // A piece of one line in one style, drawn with its left end at x on the baseline.
@@ -136,6 +138,8 @@ private:
     void PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const;
     // Places a table row at y; false when it does not fit below y and the page holds something.
     bool PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page);
+    // The header from its top down, the footer up to its bottom.
+    void PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page);
 
     const TextDocument& document_;
     TextMeasurer& measurer_;

@@ -1,5 +1,5 @@
 // What page 1 of each rich-text document of the corpus shows, line by line,
-// as a word processor draws it (UTF-8). The long document's paragraphs wrap
+// as a word processor draws it (UTF-8), the header first and the footer last. The long document's paragraphs wrap
 // where the fonts decide: for it, the first and last words of each paragraph
 // and the number of characters but spaces on the page are given.
 #pragma once
@@ -21,7 +21,7 @@ inline const std::vector<CorpusPage>& RichTextCorpusPages() {
         {"rtfparserkit-test437Encoding.rtf", {"Test Document", "Test Title: (Test Subtitle)", "Test Heading:", "Test Text."}},
         {"rtfparserkit-test950Encoding.rtf", {"Test Text", "Copyright \u00A9 2004-2013 Test Project"}},
         {"rtfparserkit-testGitHubIssue6.rtf",
-         {"INNEN. K\u00DCCHE - TAG", "Ein Absatz mit Line-Separator:", "Der geht hier auf einer neuen Zeile weiter.",
+         {"1 .", "INNEN. K\u00DCCHE - TAG", "Ein Absatz mit Line-Separator:", "Der geht hier auf einer neuen Zeile weiter.",
           "INNEN. K\u00DCCHE - TAG", "Hier ist die zweite Szene."}},
         {"rtfparserkit-testGreekEncoding.rtf", {"Unicode \u20AC\u03A9"}},
         {"rtfparserkit-testJapaneseJisEncodingTwoFonts.rtf", {"\u4E2D\u570B"}},

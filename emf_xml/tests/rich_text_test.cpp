@@ -86,8 +86,9 @@ std::string ReadCorpus(const std::string& name) {
 }
 
 TEST(RichTextCorpus, PageOneShowsEveryLineAsWritten) {
-    // A page that holds as much as A4 does with proportional fonts: 90 characters a line, 95 lines.
-    const LayoutFrame a4{94, 94, 994, 1994, 48, 96, 96};
+    // A page that holds as much as A4 does with proportional fonts: 90 characters a line, 95 lines;
+    // headers start 48 units from the top, footers end 48 units above the bottom.
+    const LayoutFrame a4{94, 94, 994, 1994, 48, 96, 96, 48, 2040};
     for (const CorpusPage& expected : RichTextCorpusPages()) {
         SCOPED_TRACE(expected.file);
         const std::string bytes = ReadCorpus(expected.file);
@@ -264,6 +265,31 @@ TEST(RichTextPictures, DrawnInLineAtTheirScaledSize) {
     // The line is as tall as its tallest picture, which stands on the baseline.
     EXPECT_EQ(page.pictures[0].bottom, Piece(page, U("a"))->baseline);
     EXPECT_EQ(Piece(page, U("a"))->baseline, 200);
+}
+
+TEST(RichTextPages, HeaderAndFooterOfPageOneWithItsPageNumber) {
+    const LayoutFrame frame{0, 100, 1000, 900, 720, 1440, 1440, 10, 990};
+    const struct {
+        const char* rtf;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {"{\\rtf1{\\header\\pard\\qr Page {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 7}}\\par}"
+         "{\\footer Foot\\par}Body{\\footnote not shown}\\par}",
+         {u"Page 1", u"Body", u"Foot"}},
+        // With \titlepg page 1 has its own (here no footer); even pages' ones are not page 1's.
+        {"{\\rtf1\\titlepg{\\header Odd\\par}{\\headerf First\\par}{\\footer Odd\\par}{\\headerl Even\\par}Body\\par}",
+         {u"First", u"Body"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        const TextPage page = FirstPage(ReadRichText(c.rtf, nullptr), frame);
+        EXPECT_EQ(Lines(page), c.lines);
+        EXPECT_EQ(page.lines, 1u);  // the body's
+    }
+    const TextPage page = FirstPage(ReadRichText(cases[0].rtf, nullptr), frame);
+    EXPECT_EQ(page.pieces.front().baseline, 10 + 16);
+    EXPECT_EQ(page.pieces.front().x, 1000 - 60);
+    EXPECT_EQ(page.pieces.back().baseline, 990 - 4);
 }
 
 TEST(LineBreaking, AWordEndingAtTheRightEdgeStaysOnItsLine) {

@@ -106,6 +106,8 @@ struct TextPageSource::Device : TextMeasurer {
         frame.tab_stop = TwipsToDevice(720, dpi_x);  // default tab stops every half inch
         frame.dpi_x = dpi_x;
         frame.dpi_y = dpi_y;
+        frame.header_top = std::max(1, TwipsToDevice(document.header_distance, dpi_y));
+        frame.footer_bottom = page_height - TwipsToDevice(document.footer_distance, dpi_y);
         paginator = std::make_unique<TextPaginator>(document, *this, frame);
     }
 
