@@ -3,8 +3,10 @@
 # own code path), of: a 5 MB plain text, a 5 MB text without spaces, and a
 # 10 MB rich-text document with tables and pictures. The start of Wine and of
 # the program is taken off by timing a one-line text the same way; each figure
-# is the best of three runs.
-#   bash text_first_page.sh DIST_DIR   (inside a running Wine session)
+# is the best of three runs. With the in-process timing program of the same
+# tree (tessik_text_timing.exe), page 1 of each file is also timed inside one
+# process, without the start of Wine and the program, nor the XML.
+#   bash text_first_page.sh DIST_DIR [TIMING_EXE]   (inside a running Wine session)
 set -euo pipefail
 dist="$1"
 work=$(mktemp -d)
@@ -26,7 +28,6 @@ with open(folder + "/small.txt", "w") as f:
     f.write("one line\n")
 
 def png(width, height):
-    rows = b"".join(b"\0" + bytes((x * 7 % 256, y * 5 % 256, 128)) * 1 for y in range(height) for x in range(1))
     raw = b"".join(b"\0" + b"".join(bytes((x * 7 % 256, y * 5 % 256, 128)) for x in range(width)) for y in range(height))
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -65,6 +66,9 @@ best() {
   done
   echo $best_ms
 }
+if [ -n "${2:-}" ]; then
+  wine "$2" "$work/big.txt" "$work/nospaces.txt" "$work/big.rtf" --runs 5 </dev/null 2>/dev/null | sed "s|$work/||"
+fi
 small=$(best "$work/small.txt")
 echo "one-line text (Wine and program start): $small ms"
 for input in big.txt nospaces.txt big.rtf; do
