@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "emf_xml/core/windows_metafile.h"
 #include "support/win/unique_handle.h"
 
 namespace tessik {
@@ -80,17 +82,38 @@ bool DrawDdb(HDC dc, const RECT& box, const TextPicture& picture) {
                        static_cast<int>(height));
 }
 
+// An enhanced metafile whose records lie within its bytes, header first and
+// end-of-file record last: the platform plays nothing else.
+bool WholeEnhancedMetafile(const std::vector<std::uint8_t>& bytes) {
+    std::size_t offset = 0;
+    std::uint32_t type = 0;
+    while (offset + 8 <= bytes.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&type, bytes.data() + offset, 4);
+        std::memcpy(&size, bytes.data() + offset + 4, 4);
+        if (size < 8 || size % 4 != 0 || size > bytes.size() - offset) return false;
+        if (offset == 0 && (type != EMR_HEADER || size < 88)) return false;
+        offset += size;
+        if (type == EMR_EOF) return true;
+    }
+    return false;
+}
+
 bool DrawMetafile(HDC dc, HDC reference, const RECT& box, const TextPicture& picture) {
     support::unique_henhmetafile metafile;
     if (picture.format == PictureFormat::kEnhancedMetafile) {
+        if (!WholeEnhancedMetafile(picture.bytes)) return false;
         metafile.reset(SetEnhMetaFileBits(static_cast<UINT>(picture.bytes.size()), picture.bytes.data()));
     } else {
+        // The records are checked as for a Windows metafile source.
+        const std::optional<WindowsMetafileBits> bits = PrepareWindowsMetafile(picture.bytes);
+        if (!bits) return false;
         // \picw and \pich give the picture's size in 0.01 mm for the scalable mapping modes.
         METAFILEPICT description{};
         description.mm = picture.mapping_mode > 0 ? picture.mapping_mode : MM_ANISOTROPIC;
         description.xExt = picture.source_width;
         description.yExt = picture.source_height;
-        metafile.reset(SetWinMetaFileBits(static_cast<UINT>(picture.bytes.size()), picture.bytes.data(), reference,
+        metafile.reset(SetWinMetaFileBits(static_cast<UINT>(bits->bytes.size()), bits->bytes.data(), reference,
                                           picture.source_width > 0 && picture.source_height > 0 ? &description : nullptr));
     }
     if (!metafile) return false;
