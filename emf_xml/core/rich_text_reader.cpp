@@ -9,33 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "emf_xml/core/rich_text_formats.h"
 #include "emf_xml/core/rich_text_parts.h"
 #include "emf_xml/core/text_document.h"
 
 namespace tessik {
 namespace {
 
-using rich_text::Destination;
-
-struct GroupState {
-    Destination destination = Destination::kText;
-    Destination before_upr = Destination::kText;  // where an \ud alternative's text goes
-    TextStyle style;
-    std::int32_t font = -1;
-    std::int32_t font_half_points = 24;  // the size before superscript and subscript
-    std::int32_t script = 0;             // 1 superscript, -1 subscript
-    std::int32_t up = 0;                 // \up and \dn, half-points
-    bool hidden = false;
-    std::int32_t unicode_skip = 1;  // bytes standing for each \u character
-    ParagraphFormat paragraph;
-    TabKind next_tab = TabKind::kLeft;
-    bool in_table = false;
-    std::int32_t list = 0, list_level = 0;
-    std::uint8_t part = 0;  // where text goes: a PagePart
-};
-
-// The parts of a page beside its body that page 1 shows.
-enum PagePart : std::uint8_t { kBody, kHeader, kFirstHeader, kFooter, kFirstFooter, kPageParts };
+using namespace rich_text;
 
 // Groups nested deeper than this are skipped: no real document comes close,
 // and the stack stays bounded.
@@ -127,7 +108,7 @@ private:
                 if (outer != Destination::kFontTable) {
                     // The default font applies to every group that names none.
                     for (GroupState& group : stack_)
-                        if (group.font < 0) ApplyFont(group, fonts_.default_font);
+                        if (group.font < 0) ApplyFont(group, fonts_, fonts_.default_font);
                 }
             }
             if (ending == Destination::kPicture && outer != Destination::kPicture) AddPicture();
@@ -216,7 +197,6 @@ private:
 
     void ControlWord(std::string_view word, bool has_number, std::int32_t n, bool at_group_start) {
         GroupState& s = state();
-        const bool on = !has_number || n != 0;
         if (word == "bin") {
             // Binary data of n bytes follows, not text (but a picture's bytes).
             FlushBytes();
@@ -314,7 +294,7 @@ private:
                 return;
             default: break;
         }
-        if (CharacterWord(s, word, has_number, n, on)) return;
+        if (CharacterWord(s, word, has_number, n, fonts_, colors_)) return;
         if (ParagraphWord(s, word, has_number, n)) return;
         if (TableWord(word, has_number, n)) return;
         if (word == "par") Paragraph();
@@ -337,89 +317,6 @@ private:
         else if (word == "endash") AppendChar(0x2013);
         else if (word == "bullet") AppendChar(0x2022);
         else if (word == "emspace" || word == "enspace" || word == "qmspace") AppendChar(u' ');
-    }
-
-    bool CharacterWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n, bool on) {
-        if (word == "b") s.style.bold = on;
-        else if (word == "i") s.style.italic = on;
-        else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash" ||
-                 word == "ulth" || word == "ulwave" || word == "uldashd" || word == "uldashdd")
-            s.style.underline = on;
-        else if (word == "ulnone") s.style.underline = false;
-        else if (word == "strike" || word == "striked") s.style.strike = on;
-        else if (word == "v") s.hidden = on;
-        else if (word == "fs" && has_number && n > 0 && n <= 3276) {
-            s.font_half_points = n;
-            SizeScript(s);
-        }
-        else if (word == "super") { s.script = 1; SizeScript(s); }
-        else if (word == "sub") { s.script = -1; SizeScript(s); }
-        else if (word == "nosupersub") { s.script = 0; SizeScript(s); }
-        else if (word == "up") { s.up = has_number ? std::clamp(n, 0, 3276) : 6; SizeScript(s); }
-        else if (word == "dn") { s.up = -(has_number ? std::clamp(n, 0, 3276) : 6); SizeScript(s); }
-        else if (word == "f" && has_number) ApplyFont(s, n);
-        else if (word == "cf" && has_number) s.style.color = colors_.Color(n, 0);
-        else if ((word == "highlight" || word == "chcbpat" || word == "cb") && has_number)
-            s.style.highlight = n > 0 ? colors_.Color(n, kNoColor) : kNoColor;
-        else if (word == "plain") {
-            s.style = TextStyle{};
-            s.font_half_points = 24;
-            s.script = s.up = 0;
-            s.hidden = false;
-            s.font = -1;
-            SizeScript(s);
-            ApplyFont(s, fonts_.default_font);
-        }
-        else return false;
-        return true;
-    }
-
-    // Superscripts and subscripts are drawn at two thirds of the size, a third
-    // of it above or below the baseline.
-    static void SizeScript(GroupState& s) {
-        s.style.half_points = s.script != 0 ? std::max(1, s.font_half_points * 2 / 3) : s.font_half_points;
-        s.style.raise = s.script > 0 ? s.font_half_points / 3 : s.script < 0 ? -s.font_half_points / 5 : 0;
-        s.style.raise += s.up;
-    }
-
-    bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n) {
-        ParagraphFormat& p = s.paragraph;
-        if (word == "pard") {
-            p = ParagraphFormat{};
-            // A list number's own group stays in the cell it numbers.
-            if (s.destination != Destination::kListText) s.in_table = false;
-            s.list = s.list_level = 0;
-            s.next_tab = TabKind::kLeft;
-        }
-        else if (word == "ql") p.alignment = Alignment::kLeft;
-        else if (word == "qc") p.alignment = Alignment::kCenter;
-        else if (word == "qr") p.alignment = Alignment::kRight;
-        else if (word == "qj" || word == "qd") p.alignment = Alignment::kJustify;
-        else if ((word == "li" || word == "lin") && has_number) p.left_indent = Length(n);
-        else if ((word == "ri" || word == "rin") && has_number) p.right_indent = Length(n);
-        else if (word == "fi" && has_number) p.first_indent = Length(n);
-        else if (word == "sb" && has_number) p.space_before = std::max(0, Length(n));
-        else if (word == "sa" && has_number) p.space_after = std::max(0, Length(n));
-        else if (word == "sl" && has_number) p.line_spacing = Length(n);
-        else if (word == "slmult") p.line_multiple = !has_number || n != 0;
-        else if (word == "tqr") s.next_tab = TabKind::kRight;
-        else if (word == "tqc") s.next_tab = TabKind::kCenter;
-        else if (word == "tqdec") s.next_tab = TabKind::kDecimal;
-        else if ((word == "tx" || word == "tb") && has_number) {
-            if (p.tabs.size() < 64) {
-                const TabStop stop{Length(n), word == "tb" ? TabKind::kLeft : s.next_tab};
-                p.tabs.insert(std::upper_bound(p.tabs.begin(), p.tabs.end(), stop,
-                                               [](const TabStop& a, const TabStop& b) { return a.position < b.position; }),
-                              stop);
-            }
-            s.next_tab = TabKind::kLeft;
-        }
-        else if (word == "intbl") s.in_table = true;
-        else if (word == "itap" && has_number) s.in_table = n > 0;
-        else if (word == "ls" && has_number) s.list = n;
-        else if (word == "ilvl" && has_number) s.list_level = std::clamp(n, 0, 8);
-        else return false;
-        return true;
     }
 
     bool TableWord(std::string_view word, bool has_number, std::int32_t n) {
@@ -468,14 +365,6 @@ private:
         if (paragraphs.empty() || !paragraphs.back().runs.empty() || paragraphs.back().IsRow()) paragraphs.emplace_back();
         paragraphs.back().row = document_.rows.size() - 1;
         paragraphs.emplace_back();
-    }
-
-    void ApplyFont(GroupState& s, std::int32_t number) {
-        const rich_text::FontEntry* font = fonts_.Find(number);
-        if (!font) return;
-        s.font = number;
-        if (!font->face.empty()) s.style.face = font->face;
-        s.style.charset = static_cast<std::uint8_t>(font->charset);
     }
 
     void TextByte(char c) {
