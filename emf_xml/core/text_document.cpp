@@ -1,5 +1,7 @@
 #include "emf_xml/core/text_document.h"
 
+#include <functional>
+
 namespace tessik {
 namespace {
 
@@ -22,19 +24,66 @@ std::u16string DecodeCodePage1252(std::string_view bytes) {
     return text;
 }
 
+std::size_t TextStyleHash::operator()(const TextStyle& style) const noexcept {
+    std::size_t hash = std::hash<std::string>()(style.face);
+    const std::uint64_t packed[] = {
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(style.half_points)) << 32 | style.color,
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(style.raise)) << 32 | style.highlight,
+        static_cast<std::uint64_t>(style.bold) | style.italic << 1 | style.underline << 2 | style.strike << 3 |
+            static_cast<std::uint64_t>(style.charset) << 8,
+    };
+    for (std::uint64_t value : packed) hash = hash * 1000003u ^ std::hash<std::uint64_t>()(value);
+    return hash;
+}
+
+std::uint32_t CodePageOfCharset(std::int32_t charset) {
+    switch (charset) {
+        case 0: return 1252;
+        case 77: return 10000;
+        case 128: return 932;
+        case 129: return 949;
+        case 130: return 1361;
+        case 134: return 936;
+        case 136: return 950;
+        case 161: return 1253;
+        case 162: return 1254;
+        case 163: return 1258;
+        case 177: return 1255;
+        case 178: return 1256;
+        case 186: return 1257;
+        case 204: return 1251;
+        case 222: return 874;
+        case 238: return 1250;
+        case 254: return 437;
+        default: return 0;  // 1 (default), 2 (symbol) and unknown sets: the document's code page
+    }
+}
+
+namespace {
+
+std::size_t ParagraphLength(const TextParagraph& paragraph, const std::vector<TableRow>& rows) {
+    std::size_t length = 1;
+    for (const TextRun& run : paragraph.runs) length += run.text.size();
+    if (paragraph.IsRow() && paragraph.row < rows.size())
+        for (const TableCell& cell : rows[paragraph.row].cells)
+            for (const TextParagraph& inner : cell.paragraphs) length += ParagraphLength(inner, rows);
+    return length;
+}
+
+}  // namespace
+
 std::size_t TextDocument::Length() const {
     std::size_t length = 0;
-    for (const TextParagraph& paragraph : paragraphs) {
-        for (const TextRun& run : paragraph.runs) length += run.text.size();
-        ++length;
-    }
+    for (const TextParagraph& paragraph : paragraphs) length += ParagraphLength(paragraph, rows);
     return length;
 }
 
 std::size_t TextDocument::StyleIndex(const TextStyle& style) {
-    for (std::size_t i = styles.size(); i-- > 0;)
-        if (styles[i] == style) return i;
+    const auto found = style_index_.find(style);
+    if (found != style_index_.end()) return found->second;
+    if (styles.size() >= kLargestTable) return styles.size() - 1;
     styles.push_back(style);
+    style_index_.emplace(style, styles.size() - 1);
     return styles.size() - 1;
 }
 
@@ -49,7 +98,7 @@ void TextDocument::Append(std::size_t style, std::u16string_view text) {
 TextDocument ReadPlainText(std::string_view bytes, const TextStyle& style, const TextDecoder& decode) {
     TextDocument document;
     const std::size_t index = document.StyleIndex(style);
-    std::u16string text = decode ? decode(bytes) : DecodeCodePage1252(bytes);
+    std::u16string text = decode ? decode(bytes, 0) : DecodeCodePage1252(bytes);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;

@@ -1,7 +1,8 @@
 // Text laid out into pages: the document model shared by the plain-text and
-// rich-text readers and the paginator. Characters are UTF-16 units; three
+// rich-text readers and the paginator. Characters are UTF-16 units; four
 // control units stand inside runs: '\t' a tab, '\v' a line break within the
-// paragraph, '\f' a page break.
+// paragraph, '\f' a page break, and U+FFFC the place of a picture (the run's
+// `picture`). Lengths of the rich-text model are in twips (1/1440 inch).
 #pragma once
 
 #include <cstddef>
@@ -9,55 +10,144 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessik {
 
+// A colour that is not given (no highlight, no shading, no border colour).
+inline constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
+// The character that holds a picture's place in a run.
+inline constexpr char16_t kPictureMark = 0xFFFC;
+// Font, colour, list and style tables, and the distinct character formats of a
+// document, hold at most this many entries: a hostile file cannot make them
+// grow without bound, and no real document comes near.
+inline constexpr std::size_t kLargestTable = 65536;
+
 struct TextStyle {
     std::string face = "Arial";
-    std::int32_t half_points = 20;
+    std::int32_t half_points = 20;  // the size drawn (superscripts already reduced)
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    std::uint32_t color = 0;  // 0x00BBGGRR
+    bool strike = false;
+    std::uint8_t charset = 1;         // the font's character set (1: the default one)
+    std::int32_t raise = 0;           // half-points the baseline moves up (negative: down)
+    std::uint32_t color = 0;          // 0x00BBGGRR
+    std::uint32_t highlight = kNoColor;
     bool operator==(const TextStyle&) const = default;
+};
+
+struct TextStyleHash {
+    std::size_t operator()(const TextStyle& style) const noexcept;
 };
 
 struct TextRun {
     std::size_t style = 0;  // index into TextDocument::styles
     std::u16string text;
+    std::size_t picture = static_cast<std::size_t>(-1);  // index into TextDocument::pictures
+};
+
+enum class Alignment : std::uint8_t { kLeft, kCenter, kRight, kJustify };
+enum class TabKind : std::uint8_t { kLeft, kCenter, kRight, kDecimal };
+
+struct TabStop {
+    std::int32_t position = 0;  // from the left edge of the text column
+    TabKind kind = TabKind::kLeft;
+    bool operator==(const TabStop&) const = default;
+};
+
+struct ParagraphFormat {
+    Alignment alignment = Alignment::kLeft;
+    std::int32_t left_indent = 0, right_indent = 0, first_indent = 0;  // first line: from the left indent
+    std::int32_t space_before = 0, space_after = 0;
+    // 0: single; above 0 at least this much (or, when `line_multiple`, this
+    // many 240ths of single spacing); below 0 exactly the magnitude.
+    std::int32_t line_spacing = 0;
+    bool line_multiple = false;
+    std::vector<TabStop> tabs;  // by position
+    bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct TextParagraph {
     std::vector<TextRun> runs;
+    ParagraphFormat format;
+    // A paragraph that stands for a table row (its runs are empty).
+    std::size_t row = static_cast<std::size_t>(-1);
+    bool IsRow() const { return row != static_cast<std::size_t>(-1); }
+};
+
+struct CellBorder {
+    std::int32_t width = 0;  // 0: none
+    std::uint32_t color = 0;
+    bool operator==(const CellBorder&) const = default;
+};
+
+struct TableCell {
+    std::int32_t right = 0;  // the cell's right boundary from the row's origin
+    CellBorder top, left, bottom, right_border;
+    std::uint32_t shading = kNoColor;
+    std::vector<TextParagraph> paragraphs;
+};
+
+struct TableRow {
+    std::int32_t left = 0;  // the left edge of the first cell
+    std::int32_t gap = 0;   // half the space between the texts of two cells
+    std::int32_t height = 0;  // above 0 at least, below 0 exactly
+    std::vector<TableCell> cells;
+};
+
+enum class PictureFormat : std::uint8_t { kNone, kPng, kJpeg, kEnhancedMetafile, kWindowsMetafile, kDib, kDdb };
+
+struct TextPicture {
+    PictureFormat format = PictureFormat::kNone;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t width = 0, height = 0;  // drawn size
+    // The stored size of a device-dependent bitmap, and the source size of a
+    // Windows metafile (its mapping mode's units).
+    std::int32_t source_width = 0, source_height = 0;
+    std::int32_t bits_per_pixel = 0, bytes_per_line = 0, mapping_mode = 0;
 };
 
 struct TextDocument {
     std::vector<TextStyle> styles;
     std::vector<TextParagraph> paragraphs;
-    // Characters of text, paragraph ends counted as one each.
+    std::vector<TableRow> rows;
+    std::vector<TextPicture> pictures;
+    std::int32_t default_tab = 0;  // twips; 0: the layout's own
+    // The header and footer of page 1, and their distances from the page's top
+    // and bottom edges (twips).
+    std::vector<TextParagraph> header, footer;
+    std::int32_t header_distance = 720, footer_distance = 720;
+    // Characters of text, paragraph and cell ends counted as one each.
     std::size_t Length() const;
-    // The style's index, added when new.
+    // The style's index, added when new; once the table is full, new formats
+    // take the last style added.
     std::size_t StyleIndex(const TextStyle& style);
     // Appends text in a style to the last paragraph (starting one when there is none).
     void Append(std::size_t style, std::u16string_view text);
     void EndParagraph() { paragraphs.emplace_back(); }
+
+private:
+    std::unordered_map<TextStyle, std::size_t, TextStyleHash> style_index_;
 };
 
-// 8-bit text of the system code page to UTF-16.
-using TextDecoder = std::function<std::u16string(std::string_view)>;
-// Code page 1252 as Windows defines it.
+// 8-bit text in a code page to UTF-16; code page 0 stands for the system's.
+using TextDecoder = std::function<std::u16string(std::string_view, std::uint32_t code_page)>;
+// Code page 1252 as Windows defines it (the decoder when none is given).
 std::u16string DecodeCodePage1252(std::string_view bytes);
+// The code page of a font character set (`\fcharset`); 0 when it names none.
+std::uint32_t CodePageOfCharset(std::int32_t charset);
 
 // Plain text in one style: paragraphs end at "\r\n", "\r" or "\n"; a line end at
 // the very end starts no further paragraph; other control characters but the
 // tab become spaces.
 TextDocument ReadPlainText(std::string_view bytes, const TextStyle& style, const TextDecoder& decode);
 
-// Rich text: paragraphs, line and page breaks, tabs, the font and colour tables,
-// font, size, bold, italic, underline and colour, hexadecimal and Unicode
-// escapes; groups of unknown or ignorable destinations are skipped. Text before
-// any "{\rtf" is read as rich text all the same.
+// Rich text as a word processor shows it: paragraphs with their formats,
+// tables, list numbers, pictures, character formats, text decoded in each
+// font's code page; groups of unknown or ignorable destinations are skipped.
+// Text before any "{\rtf" is read as rich text all the same.
 TextDocument ReadRichText(std::string_view bytes, const TextDecoder& decode);
 
 }  // namespace tessik

@@ -1,3 +1,4 @@
+// Pages: paragraphs and table rows placed top to bottom.
 #include "emf_xml/core/text_layout.h"
 
 #include <algorithm>
@@ -5,133 +6,155 @@
 namespace tessik {
 namespace {
 
-bool EndsWord(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f'; }
+constexpr std::size_t kNoPicture = static_cast<std::size_t>(-1);
+// The lines of one table cell that are laid out at most: a row is placed
+// whole, and what a cell holds beyond a page is not shown anyway.
+constexpr std::size_t kMostCellLines = 4096;
+
+LayoutFrame Normalized(LayoutFrame frame) {
+    if (frame.tab_stop < 1) frame.tab_stop = 1;
+    if (frame.right <= frame.left) frame.right = frame.left + 1;
+    if (frame.dpi_x < 1) frame.dpi_x = 1440;
+    if (frame.dpi_y < 1) frame.dpi_y = 1440;
+    return frame;
+}
 
 }  // namespace
 
-std::int32_t TwipsToDevice(std::int64_t twips, std::int32_t dots_per_inch) {
-    const std::int64_t scaled = twips * dots_per_inch;
-    return static_cast<std::int32_t>(scaled >= 0 ? (scaled + 720) / 1440 : -((-scaled + 720) / 1440));
-}
-
 TextPaginator::TextPaginator(const TextDocument& document, TextMeasurer& measurer, LayoutFrame frame)
-    : document_(document), measurer_(measurer), frame_(frame) {
-    if (frame_.tab_stop < 1) frame_.tab_stop = 1;
-    if (frame_.right <= frame_.left) frame_.right = frame_.left + 1;
-}
+    : document_(document), measurer_(measurer), frame_(Normalized(frame)), breaker_(document, measurer, frame_) {}
 
-void TextPaginator::Grow(Line& line, std::size_t style) {
-    // Paragraphs without any text may come with no style at all.
-    static const TextStyle kDefaultStyle;
-    const FontMetrics metrics =
-        measurer_.Metrics(style < document_.styles.size() ? document_.styles[style] : kDefaultStyle);
-    line.ascent = std::max(line.ascent, metrics.ascent);
-    line.descent = std::max(line.descent, metrics.descent);
-}
-
-std::int32_t TextPaginator::WidestFittingPrefix(const TextStyle& style, std::u16string_view word, std::int32_t room) {
-    // Widths grow with the prefix, so the longest one that fits is found by halving.
-    std::size_t low = 1, high = word.size();
-    while (low < high) {
-        const std::size_t middle = (low + high + 1) / 2;
-        if (measurer_.Width(style, word.substr(0, middle)) <= room)
-            low = middle;
-        else
-            high = middle - 1;
+void TextPaginator::PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const {
+    const std::int32_t baseline = top + line.height - line.descent;
+    for (LaidLine::Piece& piece : line.pieces) {
+        const TextStyle& style = breaker_.Style(piece.style);
+        if (piece.picture != kNoPicture) {
+            page.pictures.push_back({left + piece.x, baseline - piece.height, left + piece.end, baseline, piece.picture});
+            continue;
+        }
+        if (style.highlight != kNoColor)
+            page.fills.push_back({left + piece.x, top, left + piece.end, top + line.height, style.highlight});
+        const std::int32_t raise = breaker_.Y(std::int64_t{style.raise} * 10);
+        page.pieces.push_back({left + piece.x, baseline - raise, piece.style, std::move(piece.text)});
     }
-    return static_cast<std::int32_t>(low);
 }
 
-bool TextPaginator::NextLine(Line& line) {
-    line = Line{};
-    if (AtEnd()) return false;
+bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page) {
+    struct CellLayout {
+        std::int32_t left = 0, right = 0;
+        std::vector<std::pair<std::int32_t, LaidLine>> lines;  // top relative to the row, line
+        std::int32_t height = 0;
+    };
+    std::vector<CellLayout> cells;
+    cells.reserve(row.cells.size());
+    const std::int32_t gap = breaker_.X(row.gap);
+    std::int32_t cell_left = frame_.left + breaker_.X(row.left);
+    std::int32_t row_height = 0;
+    for (const TableCell& cell : row.cells) {
+        CellLayout laid;
+        laid.left = cell_left;
+        laid.right = std::max(cell_left, frame_.left + breaker_.X(cell.right));
+        cell_left = laid.right;
+        const std::int32_t width = std::max(1, laid.right - laid.left - 2 * gap);
+        std::int32_t top = 0;
+        for (const TextParagraph& paragraph : cell.paragraphs) {
+            LineBreaker::Cursor cursor;
+            LaidLine line;
+            while (laid.lines.size() < kMostCellLines && breaker_.NextLine(paragraph, width, cursor, line)) {
+                top += line.before;
+                laid.lines.emplace_back(top, std::move(line));
+                top += laid.lines.back().second.height + laid.lines.back().second.after;
+            }
+        }
+        laid.height = top;
+        row_height = std::max(row_height, top);
+        cells.push_back(std::move(laid));
+    }
+    if (row.height > 0) row_height = std::max(row_height, breaker_.Y(row.height));
+    if (row.height < 0) row_height = breaker_.Y(-std::int64_t{row.height});
+    row_height = std::max(row_height, 1);
+    if (page.lines > 0 && y + row_height > frame_.bottom) return false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        CellLayout& laid = cells[i];
+        const TableCell& cell = row.cells[i];
+        const std::int32_t bottom = y + row_height;
+        if (cell.shading != kNoColor) page.fills.push_back({laid.left, y, laid.right, bottom, cell.shading});
+        for (auto& [top, line] : laid.lines) {
+            // What an exact row height or the page cannot hold is not drawn.
+            if (top + line.height > row_height || y + top + line.height > frame_.bottom) break;
+            PlaceLine(line, laid.left + gap, y + top, page);
+        }
+        const auto add_line = [&](const CellBorder& border, std::int32_t left, std::int32_t top, std::int32_t right,
+                                  std::int32_t lower) {
+            if (border.width > 0) page.borders.push_back({left, top, right, lower, border.color});
+        };
+        const std::int32_t thick_x = std::max(1, breaker_.X(cell.left.width)), thick_r = std::max(1, breaker_.X(cell.right_border.width));
+        const std::int32_t thick_t = std::max(1, breaker_.Y(cell.top.width)), thick_b = std::max(1, breaker_.Y(cell.bottom.width));
+        add_line(cell.top, laid.left, y, laid.right + thick_r, y + thick_t);
+        add_line(cell.bottom, laid.left, bottom, laid.right + thick_r, bottom + thick_b);
+        add_line(cell.left, laid.left, y, laid.left + thick_x, bottom + thick_b);
+        add_line(cell.right_border, laid.right, y, laid.right + thick_r, bottom + thick_b);
+    }
+    y += row_height;
+    ++page.lines;
+    return true;
+}
+
+void TextPaginator::PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page) {
     const std::int32_t width = frame_.right - frame_.left;
-    const TextParagraph& paragraph = document_.paragraphs[paragraph_];
-    // An empty line still has the height of the paragraph's first style.
-    Grow(line, paragraph.runs.empty() ? 0 : paragraph.runs[std::min(run_, paragraph.runs.size() - 1)].style);
-    std::int32_t x = 0;
-    bool placed = false;
-    bool full = false;  // a cut word filled the line
-    for (;;) {
-        if (run_ >= paragraph.runs.size()) {
-            ++paragraph_;
-            run_ = offset_ = 0;
-            return true;
+    std::vector<std::pair<std::int32_t, LaidLine>> lines;
+    std::int32_t height = 0;
+    for (const TextParagraph& paragraph : part) {
+        LineBreaker::Cursor cursor;
+        LaidLine line;
+        while (lines.size() < 64 && breaker_.NextLine(paragraph, width, cursor, line)) {
+            height += line.before;
+            lines.emplace_back(height, std::move(line));
+            height += lines.back().second.height + lines.back().second.after;
         }
-        const TextRun& run = paragraph.runs[run_];
-        if (offset_ >= run.text.size()) {
-            ++run_;
-            offset_ = 0;
-            continue;
-        }
-        if (full) return true;
-        const TextStyle& style = document_.styles[run.style];
-        const char16_t c = run.text[offset_];
-        if (c == u'\v' || c == u'\f') {
-            ++offset_;
-            line.page_break = c == u'\f';
-            return true;
-        }
-        if (c == u'\t') {
-            const std::int32_t next = (x / frame_.tab_stop + 1) * frame_.tab_stop;
-            if (next > width && placed) return true;
-            ++offset_;
-            x = std::min(next, width);
-            placed = true;
-            Grow(line, run.style);
-            continue;
-        }
-        std::size_t word_end = offset_;
-        while (word_end < run.text.size() && !EndsWord(run.text[word_end])) ++word_end;
-        std::size_t spaces_end = word_end;
-        while (spaces_end < run.text.size() && run.text[spaces_end] == u' ') ++spaces_end;
-        const std::u16string_view word(run.text.data() + offset_, word_end - offset_);
-        const std::u16string_view with_spaces(run.text.data() + offset_, spaces_end - offset_);
-        const std::int32_t word_width = word.empty() ? 0 : measurer_.Width(style, word);
-        if (x + word_width > width) {
-            if (placed) return true;  // the word starts the next line
-            // A word wider than the whole line is cut where the line is full.
-            const std::int32_t fits = WidestFittingPrefix(style, word, width);
-            Grow(line, run.style);
-            line.pieces.push_back({x, width, run.style, std::u16string(word.substr(0, static_cast<std::size_t>(fits)))});
-            offset_ += static_cast<std::size_t>(fits);
-            placed = full = true;
-            continue;  // a paragraph that ends here ends on this line
-        }
-        Grow(line, run.style);
-        const std::int32_t start = x;
-        x += with_spaces.size() == word.size() ? word_width : measurer_.Width(style, with_spaces);
-        // Words in one style that follow one another make one piece (a tab parts them).
-        if (!line.pieces.empty() && line.pieces.back().style == run.style && line.pieces.back().end == start)
-            line.pieces.back().text.append(with_spaces);
-        else
-            line.pieces.push_back({start, x, run.style, std::u16string(with_spaces)});
-        line.pieces.back().end = x;
-        placed = true;
-        offset_ = spaces_end;
     }
+    const std::int32_t top = footer ? frame_.footer_bottom - height : frame_.header_top;
+    for (auto& [offset, line] : lines) PlaceLine(line, frame_.left, top + offset, page);
 }
 
 bool TextPaginator::NextPage(TextPage& page) {
     page = TextPage{};
     if (AtEnd()) return false;
+    if (frame_.header_top > 0) PlacePart(document_.header, false, page);
+
     std::int32_t y = frame_.top;
-    Line line;
+    const std::int32_t width = frame_.right - frame_.left;
+    LaidLine line;
     while (!AtEnd()) {
-        const std::size_t paragraph = paragraph_, run = run_, offset = offset_;
-        if (!NextLine(line)) break;
-        const std::int32_t height = line.ascent + line.descent;
-        if (page.lines > 0 && y + height > frame_.bottom) {
+        const TextParagraph& paragraph = document_.paragraphs[paragraph_];
+        if (paragraph.IsRow()) {
+            if (paragraph.row < document_.rows.size() && !PlaceRow(document_.rows[paragraph.row], y, page)) break;
+            ++paragraph_;
+            cursor_ = {};
+            continue;
+        }
+        const LineBreaker::Cursor saved = cursor_;
+        if (!breaker_.NextLine(paragraph, width, cursor_, line)) {
+            ++paragraph_;
+            cursor_ = {};
+            continue;
+        }
+        if (page.lines > 0 && y + line.before + line.height > frame_.bottom) {
             // The line opens the next page instead.
-            paragraph_ = paragraph, run_ = run, offset_ = offset;
+            cursor_ = saved;
             break;
         }
-        for (LinePiece& piece : line.pieces)
-            page.pieces.push_back({frame_.left + piece.x, y + line.ascent, piece.style, std::move(piece.text)});
+        y += line.before;
+        PlaceLine(line, frame_.left, y, page);
         ++page.lines;
-        y += height;
+        y += line.height + line.after;
+        if (cursor_.done) {
+            ++paragraph_;
+            cursor_ = {};
+        }
         if (line.page_break) break;
     }
+    if (frame_.footer_bottom > 0) PlacePart(document_.footer, true, page);
     return true;
 }
 

@@ -1,7 +1,9 @@
-// Pagination of a text document: lines broken at spaces (a word wider than the
-// line at characters), tab stops, line and page breaks, pages filled top to
-// bottom. Measuring is left to a TextMeasurer, so the same layout runs with the
-// platform's fonts and, in tests, with fixed-width stand-ins.
+// Pagination of a text document as a word processor lays out page after
+// page: paragraphs with their indents, alignment, spacing and tab stops,
+// lines broken at spaces (a word wider than the line at characters), table
+// rows with their cells side by side, pictures in line, pages filled top to
+// bottom. Measuring is left to a TextMeasurer, so the same layout runs with
+// the platform's fonts and, in tests, with fixed-width stand-ins.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +28,14 @@ public:
     virtual std::int32_t Width(const TextStyle& style, std::u16string_view text) = 0;
 };
 
-// The layout rectangle in device units and the distance of default tab stops.
+// The layout rectangle in device units, the distance of default tab stops,
+// and the device's resolution, for the document's lengths in twips.
 struct LayoutFrame {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::int32_t tab_stop = 1;
+    std::int32_t dpi_x = 1440, dpi_y = 1440;
+    // Where the header starts and the footer ends; 0: they are not drawn.
+    std::int32_t header_top = 0, footer_bottom = 0;
 };
 
 // A piece of one line in one style, drawn with its left end at x on the baseline.
@@ -40,42 +46,107 @@ struct PlacedText {
     std::u16string text;
 };
 
+struct PlacedRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::uint32_t color = 0;
+};
+
+struct PlacedPicture {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::size_t picture = 0;  // index into TextDocument::pictures
+};
+
+// What a page draws, in this order: fills (cell shading, highlights),
+// pictures, texts, then the lines of cell borders.
 struct TextPage {
+    std::vector<PlacedRect> fills;
+    std::vector<PlacedPicture> pictures;
     std::vector<PlacedText> pieces;
+    std::vector<PlacedRect> borders;
     std::size_t lines = 0;
 };
 
 // Twips (1/1440 inch) to device units at `dots_per_inch`, rounded.
 std::int32_t TwipsToDevice(std::int64_t twips, std::int32_t dots_per_inch);
 
+// One laid-out line of a paragraph, relative to its column.
+struct LaidLine {
+    struct Piece {
+        std::int32_t x = 0, end = 0;
+        std::size_t style = 0;
+        std::u16string text;
+        std::size_t picture = static_cast<std::size_t>(-1);
+        std::int32_t height = 0;  // a picture's
+    };
+    std::vector<Piece> pieces;
+    std::int32_t ascent = 0, descent = 0;
+    std::int32_t height = 0;  // with the paragraph's line spacing
+    std::int32_t before = 0;  // space above the line (the paragraph's space before)
+    std::int32_t after = 0;   // space below the line (the paragraph's space after)
+    bool page_break = false;
+};
+
+// Breaks the lines of paragraphs. Every line takes at least one character or
+// ends its paragraph, and no character is measured more than a bounded number
+// of times however long a word is, so that layout is linear in the text.
+class LineBreaker {
+public:
+    struct Cursor {
+        std::size_t run = 0, offset = 0;
+        bool first_line = true;
+        bool done = false;
+    };
+    LineBreaker(const TextDocument& document, TextMeasurer& measurer, const LayoutFrame& frame);
+    // The next line of `paragraph` in a column `width` wide; false once the
+    // paragraph is used up (it always gives at least one line).
+    bool NextLine(const TextParagraph& paragraph, std::int32_t width, Cursor& cursor, LaidLine& line);
+    std::int32_t X(std::int64_t twips) const { return TwipsToDevice(twips, frame_.dpi_x); }
+    std::int32_t Y(std::int64_t twips) const { return TwipsToDevice(twips, frame_.dpi_y); }
+    const TextStyle& Style(std::size_t index) const;
+
+private:
+    struct PendingTab {
+        bool active = false;
+        TabKind kind = TabKind::kLeft;
+        std::int32_t stop = 0, start = 0;
+        std::size_t first_piece = 0;
+    };
+    void Grow(LaidLine& line, std::size_t style);
+    std::size_t WidestFittingPrefix(const TextStyle& style, std::u16string_view word, std::int32_t room);
+    std::int32_t NextTabStop(const ParagraphFormat& format, bool first_line, std::int32_t x, TabKind& kind) const;
+    void AlignTab(LaidLine& line, PendingTab& tab, std::int32_t& x, std::int32_t& content_end);
+    void Place(LaidLine& line, std::int32_t start, std::int32_t end, std::size_t style, std::u16string_view text);
+    void Finish(const ParagraphFormat& format, bool last, std::int32_t width, std::int32_t indent,
+                std::int32_t content_end, LaidLine& line);
+
+    const TextDocument& document_;
+    TextMeasurer& measurer_;
+    LayoutFrame frame_;
+    bool after_tab_ = false;  // the next piece starts after a tab, never joined to the one before
+};
+
 // Lays out one page at a time, so that only the pages asked for are measured.
 class TextPaginator {
 public:
     TextPaginator(const TextDocument& document, TextMeasurer& measurer, LayoutFrame frame);
     // The next page; false when the text is used up. Every page takes at least
-    // one line and every line at least one character, so this always ends.
+    // one line or row, and every line at least one character, so this always ends.
     bool NextPage(TextPage& page);
     bool AtEnd() const { return paragraph_ >= document_.paragraphs.size(); }
 
 private:
-    struct LinePiece {
-        std::int32_t x = 0, end = 0;  // relative to the frame's left
-        std::size_t style = 0;
-        std::u16string text;
-    };
-    struct Line {
-        std::vector<LinePiece> pieces;
-        std::int32_t ascent = 0, descent = 0;
-        bool page_break = false;
-    };
-    bool NextLine(Line& line);
-    void Grow(Line& line, std::size_t style);
-    std::int32_t WidestFittingPrefix(const TextStyle& style, std::u16string_view word, std::int32_t room);
+    void PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const;
+    // Places a table row at y; false when it does not fit below y and the page holds something.
+    bool PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page);
+    // The header from its top down, the footer up to its bottom.
+    void PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page);
 
     const TextDocument& document_;
     TextMeasurer& measurer_;
     LayoutFrame frame_;
-    std::size_t paragraph_ = 0, run_ = 0, offset_ = 0;
+    LineBreaker breaker_;
+    std::size_t paragraph_ = 0;
+    LineBreaker::Cursor cursor_;
 };
 
 }  // namespace tessik

@@ -1,0 +1,141 @@
+// Text pages recorded under Wine: the UTF-16 texts of page 1's text records
+// for every rich-text document of the corpus, and what a document with a
+// table, lists and pictures records.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emf_xml/tests/rich_text_corpus.h"
+#include "emf_xml/win/text_pages.h"
+
+namespace tessik::testing {
+namespace {
+
+struct RecordedText {
+    std::int32_t x = 0, y = 0;
+    std::u16string text;
+};
+
+struct RecordedPage {
+    std::vector<RecordedText> texts;
+    std::size_t rectangles = 0, bitmaps = 0;
+};
+
+template <typename T>
+T At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    T value{};
+    if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// The records of an enhanced metafile that the tests look at.
+RecordedPage ReadPage(const std::vector<std::uint8_t>& metafile) {
+    RecordedPage page;
+    std::size_t offset = 0;
+    while (offset + 8 <= metafile.size()) {
+        const auto type = At<std::uint32_t>(metafile, offset);
+        const auto size = At<std::uint32_t>(metafile, offset + 4);
+        if (size < 8 || size > metafile.size() - offset) break;
+        if (type == EMR_EXTTEXTOUTW) {
+            // EMREXTTEXTOUTW: bounds, mode, scales, then the EMRTEXT with its reference point.
+            RecordedText text;
+            text.x = At<std::int32_t>(metafile, offset + 36);
+            text.y = At<std::int32_t>(metafile, offset + 40);
+            const auto count = At<std::uint32_t>(metafile, offset + 44);
+            const auto at = At<std::uint32_t>(metafile, offset + 48);
+            if (at <= size && count <= (size - at) / 2)
+                for (std::uint32_t i = 0; i < count; ++i) text.text += At<char16_t>(metafile, offset + at + 2 * i);
+            page.texts.push_back(std::move(text));
+        } else if (type == EMR_RECTANGLE) {
+            ++page.rectangles;
+        } else if (type == EMR_STRETCHDIBITS) {
+            ++page.bitmaps;
+        }
+        offset += size;
+    }
+    return page;
+}
+
+// The texts of one baseline joined, line after line.
+std::vector<std::u16string> Lines(const RecordedPage& page) {
+    std::vector<std::u16string> lines;
+    std::int32_t y = INT32_MIN;
+    for (const RecordedText& text : page.texts) {
+        if (text.y != y) lines.emplace_back();
+        y = text.y;
+        lines.back() += text.text;
+    }
+    return lines;
+}
+
+RecordedPage FirstPage(const std::string& path, bool rich) {
+    const std::unique_ptr<TextPageSource> source = TextPageSource::Open(path, rich);
+    if (!source) return {};
+    const std::optional<std::vector<std::uint8_t>> page = source->NextPage();
+    return page ? ReadPage(*page) : RecordedPage{};
+}
+
+TEST(TextPagesUnderWine, CorpusRichTextRecordsEveryLineOfPageOne) {
+    for (const CorpusPage& expected : RichTextCorpusPages()) {
+        SCOPED_TRACE(expected.file);
+        const RecordedPage page = FirstPage(std::string("Z:") + COMPANIONS_CORPUS + "/rtf/" + expected.file, true);
+        ASSERT_FALSE(page.texts.empty());
+        EXPECT_EQ(CompareCorpusPage(expected, Lines(page)), "");
+    }
+}
+
+TEST(TextPagesUnderWine, TablesListsAndPicturesAreDrawn) {
+    const RecordedPage page = FirstPage(std::string("Z:") + TESSIK_TEXT_SEEDS + "/table-list-picture.rtf", true);
+    const std::vector<std::u16string> lines = Lines(page);
+    const auto line_of = [&](std::u16string_view start) -> const std::u16string* {
+        for (const std::u16string& line : lines)
+            if (line.rfind(start, 0) == 0) return &line;
+        return nullptr;
+    };
+    // The cells of a row share a baseline; list numbers come from the list table.
+    ASSERT_NE(line_of(u"NameRoleNotes"), nullptr);
+    ASSERT_NE(line_of(u"AdaEngineerText in this cell"), nullptr);
+    ASSERT_NE(line_of(u"1.First numbered item"), nullptr);
+    ASSERT_NE(line_of(u"a)A sub-item"), nullptr);
+    ASSERT_NE(line_of(u"2.Second numbered item"), nullptr);
+    ASSERT_NE(line_of(u"\u2022A bullet"), nullptr);
+    ASSERT_NE(line_of(u"\u2022A bullet written out"), nullptr);
+    // Greek by the font's character set, Chinese by \u.
+    bool greek = false, chinese = false;
+    for (const RecordedText& text : page.texts) {
+        greek = greek || text.text.find(u"\u0391\u03B8\u03B2\u03BB\u03AF\u03BF") != std::u16string::npos;
+        chinese = chinese || text.text.find(u"\u4E2D\u6587") != std::u16string::npos;
+    }
+    EXPECT_TRUE(greek);
+    EXPECT_TRUE(chinese);
+    // Cell shading and borders, the highlight; the PNG and the bitmap (the damaged picture leaves its box empty).
+    EXPECT_GE(page.rectangles, 3u + 12u + 1u);
+    EXPECT_EQ(page.bitmaps, 2u);
+    EXPECT_NE(line_of(u"1 shown,  not."), nullptr);
+}
+
+TEST(TextPagesUnderWine, PlainTextKeepsItsLines) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    const std::string path = std::string(temp) + "tessik-plain-lines.txt";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "first line\r\n\tindented {\\b not rich}\r\n\xE9t\xE9\r\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(file);
+    const RecordedPage page = FirstPage(path, false);
+    DeleteFileA(path.c_str());
+    const std::vector<std::u16string> lines = Lines(page);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], u"first line");
+    EXPECT_EQ(lines[1], u"indented {\\b not rich}");
+    EXPECT_EQ(lines[2], u"\u00E9t\u00E9");
+}
+
+}  // namespace
+}  // namespace tessik::testing
