@@ -51,5 +51,5 @@ if(WIN32)
     ${GRID_UI_DIR}/win/in_place_edit.cpp
     ${GRID_UI_DIR}/win/grid_print.cpp)
   target_link_libraries(zandor_grid_interaction_win PUBLIC zandor_grid_interaction_core support_win
-    ole32 uuid shell32 gdi32 user32)
+    comctl32 ole32 uuid shell32 gdi32 user32)
 endif()
