@@ -19,7 +19,24 @@ struct AxisTaps {
     std::vector<std::int32_t> source;
     std::vector<std::uint32_t> weight;
     std::uint32_t widest = 0;
+    // Filled by AddRunningWeights: whether each pixel's taps read
+    // neighbouring source pixels in order, and running[k] the sum of the
+    // weights of all taps before k.
+    bool consecutive = false;
+    std::vector<std::uint32_t> running;
 };
+
+// For sources read a byte of pixels at a time.
+void AddRunningWeights(AxisTaps& taps) {
+    const std::size_t count = taps.begin.size() - 1;
+    taps.running.assign(taps.source.size() + 1, 0);
+    taps.consecutive = true;
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::uint32_t k = taps.begin[i] + 1; k < taps.begin[i + 1]; ++k)
+            if (taps.source[k] != taps.source[k - 1] + 1) taps.consecutive = false;
+    // Every pixel's weights add up to kWeightOne: the total stays within 32 bits for any view.
+    for (std::size_t k = 0; k < taps.weight.size(); ++k) taps.running[k + 1] = taps.running[k] + taps.weight[k];
+}
 
 // Turns the real weights of one destination pixel into integers that add up
 // to kWeightOne exactly (cumulative rounding), so flat areas stay exact.
@@ -99,10 +116,32 @@ void ResampleRow(const SourcePixels& source, std::uint32_t row, const AxisTaps& 
     switch (source.layout) {
     case SourceLayout::Coverage1:
         for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t first = across.begin[i], last = across.begin[i + 1];
             std::uint32_t sum = 0;
-            for (std::uint32_t k = across.begin[i]; k < across.begin[i + 1]; ++k) {
-                const std::int32_t j = index[k];
-                if ((p[j >> 3] >> (7 - (j & 7))) & 1) sum += weight[k];
+            if (across.consecutive) {
+                // The taps read source pixels index[first], index[first] + 1, ...:
+                // a byte of all paper adds its taps' weights at once (their
+                // running total), a byte of all ink adds nothing; only mixed
+                // bytes are read bit by bit. Scans are mostly paper.
+                const std::uint32_t* running = across.running.data();
+                std::uint32_t k = first;
+                while (k < last) {
+                    const std::int32_t j = index[k];
+                    const std::uint32_t in_byte = std::min<std::uint32_t>(8 - (j & 7), last - k);
+                    const std::uint32_t bits = p[j >> 3];
+                    if (bits == 0xFF) {
+                        sum += running[k + in_byte] - running[k];
+                    } else if (bits != 0) {
+                        for (std::uint32_t m = 0; m < in_byte; ++m)
+                            if ((bits >> (7 - ((j + m) & 7))) & 1) sum += weight[k + m];
+                    }
+                    k += in_byte;
+                }
+            } else {
+                for (std::uint32_t k = first; k < last; ++k) {
+                    const std::int32_t j = index[k];
+                    if ((p[j >> 3] >> (7 - (j & 7))) & 1) sum += weight[k];
+                }
             }
             // sum counts paper in weight units: scaled to 0..65535.
             out[i] = static_cast<std::uint16_t>((sum * 65535ull + kWeightOne / 2) >> kWeightBits);
@@ -182,8 +221,9 @@ bool ResampleToView(const SourcePixels& source, const UprightMapping& mapping, c
         !Finite(mapping) || span.right <= span.left || span.bottom <= span.top)
         return false;
     const std::uint32_t width = span.Width(), height = span.Height();
-    const AxisTaps across = TapsFor(span.left, width, mapping.left, mapping.source_x, mapping.source_width / mapping.width,
-                                    source.width, filter);
+    AxisTaps across = TapsFor(span.left, width, mapping.left, mapping.source_x, mapping.source_width / mapping.width,
+                              source.width, filter);
+    if (source.layout == SourceLayout::Coverage1) AddRunningWeights(across);
     const AxisTaps down = TapsFor(span.top, height, mapping.top, mapping.source_y, mapping.source_height / mapping.height,
                                   source.height, filter);
     const std::uint32_t channels = ChannelsOf(source.layout);

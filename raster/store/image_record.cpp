@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <new>
+#include <optional>
 
 #include "raster/core/preview_packing.h"
 #include "raster/store/image_files.h"
@@ -118,11 +120,16 @@ void ImageRecord::BuildPermanentPreview() {
     level_count_ = 2;
 }
 
-bool ImageRecord::PackPreview() {
+bool ImageRecord::PackPreview() noexcept {
     PixelDescriptor* d = levels_[1].descriptor.get();
     if (packed_ || !d || !d->pixels || d->data.PixelFormat != PixelFormat16bppGrayScale) return false;
     const std::size_t samples = std::size_t{static_cast<std::uint32_t>(d->data.Stride) / 2} * d->data.Height;
-    auto stream = raster::PackPreview(d->pixels.get(), samples);
+    std::optional<std::vector<std::uint8_t>> stream;
+    try {
+        stream = raster::PackPreview(d->pixels.get(), samples);
+    } catch (const std::bad_alloc&) {
+        return false;  // packing only saves memory: without the room for it the preview stays as it is
+    }
     if (!stream) return false;
     // The bitmap reads the unpacked buffer; it goes with it and is made again on unpacking.
     levels_[1].bitmap.reset();
@@ -240,9 +247,19 @@ Gdiplus::GpBitmap* ImageRecord::SelectLevel(double requested_width, double reque
     const bool source_was_packed = source == 1 && packed_;
     if (source_was_packed && !UnpackPreview()) return nullptr;
     std::unique_ptr<PixelDescriptor> descriptor;
-    unique_gp_bitmap built = BuildLevel(levels_[source].bitmap.get(), levels_[source].descriptor.get(),
-                                        2 * target_width, 2 * target_height, IsMono(), descriptor, false);
-    if (source_was_packed) PackPreview();
+    unique_gp_bitmap built;
+    {
+        // The preview goes back to its packed form however the build ends,
+        // out of memory included.
+        struct RepackOnExit {
+            ImageRecord* record;
+            ~RepackOnExit() {
+                if (record) record->PackPreview();
+            }
+        } repack{source_was_packed ? this : nullptr};
+        built = BuildLevel(levels_[source].bitmap.get(), levels_[source].descriptor.get(), 2 * target_width,
+                           2 * target_height, IsMono(), descriptor, false);
+    }
     if (!built) return nullptr;
     // A packed victim in slot 1 is freed with its stream; the mark goes with it.
     Level victim = std::move(levels_[victim_slot]);

@@ -64,7 +64,8 @@ public:
     // Frees slot 0 and packs the preview once they have been idle for more
     // than 5 s at two calls in a row.
     void AgeLevels();
-    bool PackPreview();
+    // Never throws: a preview that cannot be packed stays unpacked.
+    bool PackPreview() noexcept;
     bool UnpackPreview();
     // A successful draw shows the image is in use: the first strike of aging is forgotten.
     void ClearAgingMark() { aging_mark_ = false; }

@@ -1,12 +1,14 @@
 // The image store and its records, linked into the host: opening and
 // sharing, the permanent preview, level selection, aging and packing.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "host/host_control.h"
 #include "host/host_test_fixture.h"
 #include "raster/store/image_store.h"
 #include "raster/tests/raster_fixtures.h"
+#include "support/testing/allocation_faults.h"
 
 namespace palumen {
 namespace {
@@ -214,6 +216,78 @@ TEST_F(ImageStoreTest, DroppingTheFullImagePacksTheGreyPreview) {
     EXPECT_EQ(selected.width, 600u);
     EXPECT_EQ(selected.descriptor->data.PixelFormat, PixelFormat16bppGrayScale);
     EXPECT_TRUE(scan->packed());
+}
+
+// The slots of a record, as far as a failed selection could disturb them.
+struct SlotState {
+    std::uint32_t widths[kLevelSlots];
+    const void* bitmaps[kLevelSlots];
+    bool packed;
+    std::vector<std::uint8_t> stream;
+    int level_count;
+};
+SlotState SlotsOf(const ImageRecord& record) {
+    SlotState state{};
+    for (int slot = 0; slot < kLevelSlots; ++slot) {
+        state.widths[slot] = record.LevelWidth(slot);
+        state.bitmaps[slot] = record.level(slot).bitmap.get();
+    }
+    state.packed = record.packed();
+    if (const PixelDescriptor* preview = record.level(1).descriptor.get()) state.stream = preview->packed;
+    state.level_count = record.level_count();
+    return state;
+}
+
+// Running out of memory while the packed grey preview is unpacked (to draw
+// from it, or to build a smaller level from it) selects nothing and leaves
+// every slot as it was: the preview still packed with the same stream,
+// whether the failure is reported by a null level or by std::bad_alloc.
+TEST_F(ImageStoreTest, FailedUnpackLeavesTheSlotsAsTheyWere) {
+    const std::string scan = Image1("scan.bmp", 2100, 2100), photo = Image24("photo.bmp", 20, 20);
+    static long armed_nth = 0;
+    static int injected = 0;
+    support::testing::AllocationFaultControl control;
+    control.fail_allocation = [](long nth) { armed_nth = nth; };
+    control.failure_injected = [] { return injected; };
+    struct Case {
+        const char* what;
+        double size;
+    };
+    for (const Case c : {Case{"the preview itself", 700}, Case{"a level built from it", 300}}) {
+        SCOPED_TRACE(c.what);
+        SlotState before;
+        auto select = [&] {
+            FreeAllImages();
+            ImageRecord* record = OpenImage(scan.c_str());
+            OpenImage(photo.c_str());  // drops the scan's full image and packs its preview
+            before = SlotsOf(*record);
+            SelectedLevel selected;
+            CompanionsFailAllocation(armed_nth);
+            Gdiplus::GpBitmap* level = nullptr;
+            try {
+                level = SelectLevel(*record, c.size, c.size, selected);
+            } catch (const std::bad_alloc&) {  // the plug-in's entries turn it into their failure value
+            }
+            injected = CompanionsAllocationFailureInjected();
+            CompanionsFailAllocation(0);
+            return std::make_pair(record, level);
+        };
+        const long points = support::testing::SweepAllocationFailures(control, select, [&](long nth, auto result) {
+            ASSERT_TRUE(before.packed) << nth;
+            if (result.second) return;  // only a re-pack failed: the level was built all the same
+            const SlotState after = SlotsOf(*result.first);
+            EXPECT_TRUE(after.packed) << nth;
+            EXPECT_TRUE(after.stream == before.stream) << nth;
+            EXPECT_EQ(after.level_count, before.level_count) << nth;
+            for (int slot = 0; slot < kLevelSlots; ++slot) {
+                EXPECT_EQ(after.widths[slot], before.widths[slot]) << nth << " slot " << slot;
+                EXPECT_EQ(after.bitmaps[slot], before.bitmaps[slot]) << nth << " slot " << slot;
+            }
+        });
+        EXPECT_GT(points, 0);
+        const auto clean = select();
+        EXPECT_NE(clean.second, nullptr);
+    }
 }
 
 }  // namespace

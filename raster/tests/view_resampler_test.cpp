@@ -100,6 +100,28 @@ TEST(ViewResamplerTest, ReductionsAverageTheAreaAndEnlargementsInterpolate) {
     EXPECT_NEAR(ramp[10], 30000, 2);  // view pixel 10 lies halfway between the centres
 }
 
+// A 1-bit source gives exactly what the same picture as 16-bit grey (ink 0,
+// paper 65535) gives, whether its bytes are all paper, all ink or mixed, at
+// reductions that read whole bytes and scales that do not.
+TEST(ViewResamplerTest, OneBitSourcesMatchTheirGreyPicture) {
+    // Paper with lines and dots, a solid ink block and a noisy corner.
+    auto picture = [](std::uint32_t x, std::uint32_t y) -> std::uint32_t {
+        if (x % 29 == 3 || y % 17 == 5) return 0;
+        if (x >= 40 && x < 60 && y >= 30 && y < 45) return 0;
+        if (x > 140 && y > 70) return (x * 2654435761u ^ y * 40503u) >> 7 & 1;
+        return (x * 7 + y * 3) % 53 != 0;
+    };
+    Source bits(SourceLayout::Coverage1, 173, 97, picture);
+    Source grey(SourceLayout::Grey16, 173, 97, [&](std::uint32_t x, std::uint32_t y) { return picture(x, y) * 65535u; });
+    for (ViewFilter filter : {ViewFilter::kNearest, ViewFilter::kBilinear, ViewFilter::kSmooth})
+        for (double width : {9.7, 24.0, 41.3, 100.0, 173.0, 260.5}) {
+            const double height = width * 97 / 173;
+            EXPECT_EQ(Resample(bits.pixels, 0.3, 1.7, width, height, filter),
+                      Resample(grey.pixels, 0.3, 1.7, width, height, filter))
+                << int(filter) << " at " << width;
+        }
+}
+
 TEST(ViewResamplerTest, CoveredPixelsAndDeclinedInput) {
     const UprightMapping m{-0.5, -0.5, 10, 10, 49.5, 10.2, 100.0, 20.0};
     auto span = CoveredPixels(m, {0, 0, 120, 1000});
