@@ -276,15 +276,24 @@ void post_key(HWND window, WPARAM key) {
     PostMessageA(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
-void post_double_click(HWND list, int index) {
+// A real double click on the item's picture: the pointer moved there and two
+// presses given to the system's input queue, as a user's mouse gives them.
+// (Posted button messages are not enough: the list view's drag detection reads
+// the real button state between them.)
+void double_click_item(HWND list, int index) {
     RECT rect{};
     rect.left = LVIR_ICON;
     SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
-    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
-    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(list, &at);
+    SetForegroundWindow(GetAncestor(list, GA_ROOT));
+    SetCursorPos(at.x, at.y);
+    INPUT presses[4]{};
+    for (int i = 0; i < 4; ++i) {
+        presses[i].type = INPUT_MOUSE;
+        presses[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    SendInput(4, presses, sizeof(INPUT));
 }
 
 TEST_F(BrowserTest, EnterDoesNothingUntilAFileIsPickedThenInserts) {
@@ -310,7 +319,7 @@ TEST_F(BrowserTest, DoubleClickOnAnItemInsertsIt) {
     set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
     inspect(kBrowser, [](HWND browser) {
         read_image(browser, 1);  // the list laid out and painted: its items are where they show
-        post_double_click(GetDlgItem(browser, 1003), 1);
+        double_click_item(GetDlgItem(browser, 1003), 1);
     });
     host::pick({1, 2, 0});
     EXPECT_EQ(run_command(), SDS_RSRSLT);

@@ -153,6 +153,9 @@ TEST_F(CommandTest, UndoGroupsNestAndUnbalancedCloseFails) {
     EXPECT_EQ(sds_undogroup(0), RTNORM);
     EXPECT_EQ(sds_undogroup(0), RTERROR);
     EXPECT_EQ(undo_log(), (std::vector<int>{1, 1, 0, 0}));
+    // The host books the unbalanced close as a plug-in's fault; here it was meant.
+    EXPECT_EQ(undo_faults().size(), 1u);
+    reset();
 }
 
 }  // namespace

@@ -737,8 +737,10 @@ TEST_F(OstavelProgram, ADesktopShortcutIsReplacedOnlyAfterAsking) {
         ASSERT_TRUE(Start(run));
         Select(run, "Test");
         Click(main_, IDC_CREATE_SHORTCUT);
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &ignored);
+        // The click is posted; a sent message would be answered before it, so wait for the file.
+        for (DWORD start = GetTickCount();
+             GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 20000;)
+            Sleep(50);
         ASSERT_NE(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << link;
         EXPECT_EQ(run.VisibleWindows(), std::vector<HWND>{main_}) << "no message on success";
 
