@@ -89,6 +89,18 @@ support::unique_hbitmap neutral_cell() {
     return cell_bitmap(cell);
 }
 
+// Stops a window drawing for its life, on every way out.
+class RedrawOff {
+public:
+    explicit RedrawOff(HWND window) : window_(window) { SendMessageA(window_, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawOff() { SendMessageA(window_, WM_SETREDRAW, TRUE, 0); }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    HWND window_;
+};
+
 std::string ansi_from_wide(const wchar_t* text) {
     if (!text) return {};
     const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -266,8 +278,18 @@ void BlockBrowser::MakeThumbnails() {
     shown_unread_.clear();
     reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
-    ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
-    if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
+    {
+        // The list is laid out while it draws nothing: arranging its items
+        // for its first paint, the list would mark each item's old and new
+        // place for drawing one by one, which takes seconds for thousands of
+        // drawings on a loaded machine. Laid out once, items that keep their
+        // place are not marked again.
+        RedrawOff quiet(list);
+        ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
+        if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
+        if (support::unique_hdc scratch{CreateCompatibleDC(nullptr)})
+            SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(scratch.get()), PRF_CLIENT);
+    }
     InvalidateRect(list, nullptr, TRUE);
     // The top of the list is read before the list has even painted.
     AskForWantedCells();
