@@ -279,16 +279,15 @@ void BlockBrowser::MakeThumbnails() {
     reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
     {
-        // The list is laid out while it draws nothing: arranging its items
-        // for its first paint, the list would mark each item's old and new
-        // place for drawing one by one, which takes seconds for thousands of
-        // drawings on a loaded machine. Laid out once, items that keep their
-        // place are not marked again.
+        // The items are arranged while the list draws nothing: arranging
+        // them itself (for its first paint), the list marks each item's old
+        // and new place for drawing one by one, which takes seconds for
+        // thousands of drawings on a loaded machine. Items that keep their
+        // place when it arranges again are not marked.
         RedrawOff quiet(list);
         ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
         if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
-        if (support::unique_hdc scratch{CreateCompatibleDC(nullptr)})
-            SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(scratch.get()), PRF_CLIENT);
+        ListView_Arrange(list, LVA_DEFAULT);
     }
     InvalidateRect(list, nullptr, TRUE);
     // The top of the list is read before the list has even painted.
