@@ -89,6 +89,18 @@ support::unique_hbitmap neutral_cell() {
     return cell_bitmap(cell);
 }
 
+// Stops a window drawing for its life, on every way out.
+class RedrawOff {
+public:
+    explicit RedrawOff(HWND window) : window_(window) { SendMessageA(window_, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawOff() { SendMessageA(window_, WM_SETREDRAW, TRUE, 0); }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    HWND window_;
+};
+
 std::string ansi_from_wide(const wchar_t* text) {
     if (!text) return {};
     const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -266,8 +278,17 @@ void BlockBrowser::MakeThumbnails() {
     shown_unread_.clear();
     reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
-    ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
-    if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
+    {
+        // The items are arranged while the list draws nothing: arranging
+        // them itself (for its first paint), the list marks each item's old
+        // and new place for drawing one by one, which takes seconds for
+        // thousands of drawings on a loaded machine. Items that keep their
+        // place when it arranges again are not marked.
+        RedrawOff quiet(list);
+        ListView_SetItemCountEx(list, static_cast<int>(names_.size()), 0);
+        if (!names_.empty()) ListView_EnsureVisible(list, 0, FALSE);
+        ListView_Arrange(list, LVA_DEFAULT);
+    }
     InvalidateRect(list, nullptr, TRUE);
     // The top of the list is read before the list has even painted.
     AskForWantedCells();
