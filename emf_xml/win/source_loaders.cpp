@@ -12,6 +12,7 @@
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/quiet_error_mode.h"
 #include "emf_xml/win/reference_device.h"
+#include "emf_xml/win/gdiplus_owners.h"
 #include "support/win/dib_info.h"
 #include "support/core/byte_reader.h"
 #include "support/win/text_encoding.h"
@@ -21,10 +22,6 @@ namespace {
 
 namespace gp = Gdiplus::DllExports;
 
-void DisposeImage(Gdiplus::GpImage* image) { gp::GdipDisposeImage(image); }
-void DeleteGraphics(Gdiplus::GpGraphics* graphics) { gp::GdipDeleteGraphics(graphics); }
-using unique_gp_image = support::unique_handle<Gdiplus::GpImage*, DisposeImage>;
-using unique_gp_graphics = support::unique_handle<Gdiplus::GpGraphics*, DeleteGraphics>;
 
 constexpr std::size_t kLongestImagePath = 260;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emf_xml/core/windows_metafile.h"
+#include "emf_xml/win/gdiplus_owners.h"
 #include "support/win/unique_handle.h"
 
 namespace tessik {
@@ -16,10 +17,6 @@ namespace {
 
 namespace gp = Gdiplus::DllExports;
 
-void DisposeImage(Gdiplus::GpImage* image) { gp::GdipDisposeImage(image); }
-void DeleteGraphics(Gdiplus::GpGraphics* graphics) { gp::GdipDeleteGraphics(graphics); }
-using unique_gp_image = support::unique_handle<Gdiplus::GpImage*, DisposeImage>;
-using unique_gp_graphics = support::unique_handle<Gdiplus::GpGraphics*, DeleteGraphics>;
 
 // Bitmaps larger than this are not drawn: a picture box is at most a page, and
 // a 32-bit process should not hold more for one picture.

@@ -14,6 +14,7 @@
 #include "image_library/grid/win/grid_ctrl.h"
 #include "support/testing/test_files.h"
 #include "support/win/text_encoding.h"
+#include "image_library/grid/tests/win/message_pump.h"
 
 namespace zandor::grid {
 namespace {
@@ -59,17 +60,6 @@ HWND SharedOwner() {
         return window;
     }();
     return owner;
-}
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
 }
 
 template <typename T>
@@ -161,11 +151,11 @@ struct AccessibleGridFixture : ::testing::Test {
         window = grid->GetSafeHwnd();
         SetForegroundWindow(SharedOwner());
         SetFocus(window);
-        Pump();
+        PumpMessages(3, 10);
     }
     void TearDown() override {
         grid.reset();
-        Pump();
+        PumpMessages(3, 10);
     }
     ComPtr<IAccessible> Table() {
         ComPtr<IAccessible> table;
@@ -181,7 +171,7 @@ struct AccessibleGridFixture : ::testing::Test {
         input[0].ki.wVk = input[1].ki.wVk = key;
         input[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(2, input, sizeof(INPUT));
-        Pump();
+        PumpMessages(3, 10);
     }
     std::unique_ptr<CGridCtrl> grid;
     HWND window = nullptr;
@@ -361,7 +351,7 @@ TEST_F(AccessibleGridFixture, FocusSelectionAndEditsAreHeardAsEvents) {
 
 TEST_F(AccessibleGridFixture, AVirtualGridAsksItsOwnerForTheCellsReadWithinCacheHints) {
     grid.reset();
-    Pump();
+    PumpMessages(3, 10);
     grid = std::make_unique<CGridCtrl>();
     grid->SetVirtualMode(true);
     grid->SetRowCount(1000000);
@@ -369,7 +359,7 @@ TEST_F(AccessibleGridFixture, AVirtualGridAsksItsOwnerForTheCellsReadWithinCache
     grid->SetFixedRowCount(1);
     ASSERT_TRUE(grid->Create(WS_VISIBLE, RECT{0, 0, 520, 200}, SharedOwner(), 32));
     window = grid->GetSafeHwnd();
-    Pump();
+    PumpMessages(3, 10);
     ComPtr<IAccessible> table = Table();
     long rows = 0;
     ASSERT_EQ(table->get_accChildCount(&rows), S_OK);
@@ -408,7 +398,7 @@ TEST_F(AccessibleGridFixture, ObjectsOutliveTheGridAndThenAnswerNotConnected) {
     ASSERT_TRUE(ChildObject(table.p, 2, row));
     ASSERT_TRUE(ChildObject(row.p, 2, cell));
     grid.reset();
-    Pump();
+    PumpMessages(3, 10);
     long count = -1;
     EXPECT_EQ(table->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
     EXPECT_EQ(count, 0);

@@ -17,6 +17,7 @@
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_drag_drop.h"
+#include "image_library/grid/tests/win/message_pump.h"
 
 namespace zandor::grid {
 namespace {
@@ -46,17 +47,6 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 2; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
-
 HWND SharedOwner() {
     static HWND owner = [] {
         WNDCLASSA wc{};
@@ -84,14 +74,14 @@ struct GridFixture : ::testing::Test {
             for (int c = 0; c < 5; ++c) grid->SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
         window = grid->GetSafeHwnd();
         SetFocus(window);
-        Pump();
+        PumpMessages();
         owner_log = {};
     }
     void TearDown() override {
         BYTE keys[256] = {};
         SetKeyboardState(keys);
         grid.reset();
-        Pump();
+        PumpMessages();
     }
     POINT Centre(int row, int column) {
         Rect r;
@@ -104,7 +94,7 @@ struct GridFixture : ::testing::Test {
     void Click(int row, int column, WPARAM flags = 0) {
         Mouse(WM_LBUTTONDOWN, Centre(row, column), flags | MK_LBUTTON);
         Mouse(WM_LBUTTONUP, Centre(row, column), flags);
-        Pump();
+        PumpMessages();
     }
     HWND Editor() { return GetDlgItem(window, 8); }
     void HoldControl(bool down) {
@@ -143,7 +133,7 @@ TEST_F(GridFixture, NotificationSequencesOfClicks) {
     Mouse(WM_MOUSEMOVE, Centre(2, 3), MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, Centre(3, 4), MK_LBUTTON);
     Mouse(WM_LBUTTONUP, Centre(3, 4));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(owner_log.codes, (Codes{-100, -101, -2}));
     EXPECT_EQ(grid->GetSelectedRange(), (CellRange{1, 1, 3, 4}));
 
@@ -176,7 +166,7 @@ TEST_F(GridFixture, DoubleClickOnTextOpensTheEditorAndNotifies) {
     Mouse(WM_LBUTTONUP, Centre(3, 2));
     Mouse(WM_LBUTTONDBLCLK, Centre(3, 2), MK_LBUTTON);
     Mouse(WM_LBUTTONUP, Centre(3, 2));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(owner_log.codes, (Codes{-100, -101, -2, -105, -3, -2}));
     ASSERT_NE(Editor(), nullptr);
     char text[64] = {};
@@ -235,14 +225,14 @@ TEST_F(GridFixture, EachEditorThroughTypedKeys) {
         owner_log = {};
         // The first key opens the editor; the rest go to it.
         SendMessageA(window, WM_CHAR, c.typed[0], 0);
-        Pump();
+        PumpMessages();
         HWND editor = Editor();
         ASSERT_NE(editor, nullptr) << c.name;
         for (std::size_t i = 1; i < c.typed.size(); ++i) SendMessageA(editor, WM_CHAR, c.typed[i], 0);
         SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
         SendMessageA(editor, WM_CHAR, VK_RETURN, 0);
         if (IsWindow(editor)) SendMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000000);
-        Pump();
+        PumpMessages();
         EXPECT_EQ(grid->GetItemText(2, 2), c.text) << c.name;
         EXPECT_EQ(owner_log.codes, (Codes{-105, -106})) << c.name;
         EXPECT_TRUE(grid->GetModified(2, 2)) << c.name;
@@ -255,7 +245,7 @@ TEST_F(GridFixture, EachEditorThroughTypedKeys) {
     cell->SetText("brass");
     Click(4, 1);
     SendMessageA(window, WM_KEYDOWN, VK_F2, 0);
-    Pump();
+    PumpMessages();
     HWND list = Editor();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 3);
@@ -263,7 +253,7 @@ TEST_F(GridFixture, EachEditorThroughTypedKeys) {
     SendMessageA(list, CB_SETCURSEL, 2, 0);
     SendMessageA(list, WM_KEYDOWN, VK_RETURN, 0);
     SendMessageA(list, WM_KEYUP, VK_RETURN, 0xC0000000);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(grid->GetItemText(4, 1), "oak");
 }
 
@@ -271,20 +261,20 @@ TEST_F(GridFixture, EscapeRestoresWithoutNotifyingAndANoFromTheOwnerRestores) {
     Click(2, 2);
     owner_log = {};
     SendMessageA(window, WM_CHAR, 'q', 0);
-    Pump();
+    PumpMessages();
     ASSERT_NE(Editor(), nullptr);
     SendMessageA(Editor(), WM_KEYDOWN, VK_ESCAPE, 0);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(grid->GetItemText(2, 2), "r2c2");
     EXPECT_EQ(owner_log.codes, (Codes{-105}));
 
     owner_log = {};
     owner_log.end_edit_answer = -1;
     SendMessageA(window, WM_CHAR, 'q', 0);
-    Pump();
+    PumpMessages();
     ASSERT_NE(Editor(), nullptr);
     SendMessageA(Editor(), WM_KEYDOWN, VK_RETURN, 0);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(owner_log.codes, (Codes{-105, -106}));
     EXPECT_EQ(grid->GetItemText(2, 2), "r2c2");
     EXPECT_FALSE(grid->GetModified(2, 2));
@@ -295,7 +285,7 @@ TEST_F(GridFixture, TitleTipOverATruncatedCell) {
     SetForegroundWindow(SharedOwner());
     SetFocus(window);
     Mouse(WM_MOUSEMOVE, Centre(5, 2));
-    Pump();
+    PumpMessages();
     HWND tip = FindWindowA("ZTitleTip", nullptr);
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(IsWindowVisible(tip));
@@ -314,7 +304,7 @@ TEST_F(GridFixture, CopyPutsTheTextOnTheClipboardForLongerThanTheGrid) {
     grid->SelectCell({2, 2}, false);
     SendMessageA(window, WM_COMMAND, command::kCopy, 0);
     grid.reset();
-    Pump();
+    PumpMessages();
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE data = GetClipboardData(CF_TEXT);
     ASSERT_NE(data, nullptr);
@@ -346,9 +336,9 @@ TEST_F(GridFixture, TheDropTargetTakesTextAsAMove) {
     POINT screen = at;
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
-    Pump();
+    PumpMessages();
     const win::DropResult result = win::RunTextDrag("dropped\there");
-    Pump();
+    PumpMessages();
     EXPECT_EQ(result, win::DropResult::kMove);
     EXPECT_EQ(grid->GetItemText(7, 3), "dropped");
     EXPECT_EQ(grid->GetItemText(7, 4), "here");

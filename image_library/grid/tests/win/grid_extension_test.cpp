@@ -15,20 +15,10 @@
 #include "image_library/grid/core/grid_cell.h"
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_ctrl.h"
+#include "image_library/grid/tests/win/message_pump.h"
 
 namespace zandor::grid {
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 2; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
 
 // The owner of a virtual grid: it keeps the texts, answers -150 from them and
 // takes (or refuses) the text of -106.
@@ -79,12 +69,12 @@ HWND Editor(HWND grid) { return GetDlgItem(grid, 8); }
 
 void TypeInto(HWND grid, const char* text) {
     SendMessageA(grid, WM_CHAR, static_cast<unsigned char>(text[0]), 0);
-    Pump();
+    PumpMessages();
     HWND editor = Editor(grid);
     ASSERT_NE(editor, nullptr);
     for (const char* c = text + 1; *c; ++c) SendMessageA(editor, WM_CHAR, static_cast<unsigned char>(*c), 0);
     SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
-    Pump();
+    PumpMessages();
 }
 
 TEST(VirtualGridEdit, TheOwnerReceivesTheTypedTextAndANoKeepsItsOwn) {
@@ -100,7 +90,7 @@ TEST(VirtualGridEdit, TheOwnerReceivesTheTypedTextAndANoKeepsItsOwn) {
         HWND window = grid.GetSafeHwnd();
         SetFocus(window);
         grid.SetFocusCell({3, 2});
-        Pump();
+        PumpMessages();
 
         TypeInto(window, "typed");
         EXPECT_EQ(virtual_owner.received, (std::vector<std::string>{"typed"}));
@@ -113,7 +103,7 @@ TEST(VirtualGridEdit, TheOwnerReceivesTheTypedTextAndANoKeepsItsOwn) {
         EXPECT_EQ(Editor(window), nullptr);
     }
     DestroyWindow(owner);
-    Pump();
+    PumpMessages();
 }
 
 // A program's own grid: it records which of its overrides ran.
@@ -194,7 +184,7 @@ TEST(DerivedGrid, ItsOverridesRunFromTheWindowsOwnMessageHandling) {
             for (int c = 0; c < 4; ++c) grid.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
         HWND window = grid.GetSafeHwnd();
         SetFocus(window);
-        Pump();
+        PumpMessages();
 
         // Presses in the fixed row and the fixed column.
         Mouse(window, WM_LBUTTONDOWN, Centre(grid, 0, 2), MK_LBUTTON);
@@ -252,7 +242,7 @@ TEST(DerivedGrid, ItsOverridesRunFromTheWindowsOwnMessageHandling) {
         POINT moved = Centre(grid, 3, 1);
         moved.x += 6;
         Mouse(window, WM_MOUSEMOVE, moved, MK_LBUTTON);
-        Pump();
+        PumpMessages();
         EXPECT_EQ(grid.calls, (std::vector<std::string>{"drag image"}));
         Rect cell;
         ASSERT_TRUE(grid.GetCellRect(3, 1, cell));
@@ -260,7 +250,7 @@ TEST(DerivedGrid, ItsOverridesRunFromTheWindowsOwnMessageHandling) {
         EXPECT_EQ(grid.drag_image_height, cell.bottom - cell.top + 1);
     }
     DestroyWindow(owner);
-    Pump();
+    PumpMessages();
 }
 
 TEST(DerivedGrid, TheDragImageIsThePictureOfTheFocusCell) {
@@ -272,7 +262,7 @@ TEST(DerivedGrid, TheDragImageIsThePictureOfTheFocusCell) {
         grid.SetItemText(2, 2, "WWWW");
         grid.SetItemBackColour(2, 2, RGB(0, 160, 0));
         grid.SetFocusCell({2, 2});
-        Pump();
+        PumpMessages();
         HIMAGELIST image = grid.CreateDragImage(nullptr);
         ASSERT_NE(image, nullptr);
         IMAGEINFO info{};
@@ -307,7 +297,7 @@ TEST(DerivedGrid, TheDragImageIsThePictureOfTheFocusCell) {
         EXPECT_GT(other, 0);
     }
     DestroyWindow(owner);
-    Pump();
+    PumpMessages();
 }
 
 }  // namespace

@@ -19,20 +19,10 @@
 #include "image_library/grid/win/grid_drag_drop.h"
 #include "support/core/guarded_call.h"
 #include "support/testing/allocation_faults.h"
+#include "image_library/grid/tests/win/message_pump.h"
 
 namespace zandor::grid {
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 2; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-}
 
 LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcA(window, message, wparam, lparam);
@@ -56,12 +46,12 @@ struct OnScreen : ::testing::Test {
                 grid->SetItemText(r, c, "row " + std::to_string(r) + " column " + std::to_string(c));
         window = grid->GetSafeHwnd();
         SetFocus(window);
-        Pump();
+        PumpMessages();
     }
     void TearDown() override {
         grid.reset();
         DestroyWindow(owner);
-        Pump();
+        PumpMessages();
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
@@ -86,7 +76,7 @@ TEST_F(OnScreen, AFailureInTheWindowProcedureIsCaughtAndTheWindowRecovers) {
     const LRESULT answer = SendMessageA(window, WM_CHAR, 'q', 0);
     const bool injected = CompanionsAllocationFailureInjected() != 0;
     CompanionsFailAllocation(0);
-    Pump();
+    PumpMessages();
     ASSERT_TRUE(injected);
     EXPECT_EQ(answer, 0) << "the default processing's answer";
     EXPECT_GT(support::CaughtBoundaryFailures().load(), caught) << "the guard caught it";
@@ -97,10 +87,10 @@ TEST_F(OnScreen, AFailureInTheWindowProcedureIsCaughtAndTheWindowRecovers) {
 
     // The window goes on: the same key now edits the cell.
     SendMessageA(window, WM_CHAR, 'q', 0);
-    Pump();
+    PumpMessages();
     ASSERT_NE(Editor(), nullptr);
     SendMessageA(Editor(), WM_KEYDOWN, VK_RETURN, 0);
-    Pump();
+    PumpMessages();
     EXPECT_EQ(grid->GetItemText(4, 2), "q");
     // And paints.
     RECT client;
@@ -114,7 +104,7 @@ TEST_F(OnScreen, AFailureInTheWindowProcedureIsCaughtAndTheWindowRecovers) {
 TEST_F(OnScreen, AHalfDoneEditEndsWithTheOldTextWhenMemoryRunsOut) {
     grid->SetFocusCell({6, 3});
     SendMessageA(window, WM_CHAR, 'z', 0);
-    Pump();
+    PumpMessages();
     HWND editor = Editor();
     ASSERT_NE(editor, nullptr);
     SetWindowTextA(editor, "a typed text much longer than the short string buffer");
@@ -122,7 +112,7 @@ TEST_F(OnScreen, AHalfDoneEditEndsWithTheOldTextWhenMemoryRunsOut) {
     CompanionsFailAllocation(1);
     SendMessageA(editor, WM_KEYDOWN, VK_RETURN, 0);
     CompanionsFailAllocation(0);
-    Pump();
+    PumpMessages();
     EXPECT_FALSE(IsWindow(editor)) << "the edit ended";
     EXPECT_FALSE(grid->GetCell(6, 3)->IsEditing());
     EXPECT_EQ(grid->GetItemText(6, 3), "row 6 column 3");

@@ -15,22 +15,12 @@
 #include "image_library/grid/win/grid_print.h"
 #include "image_library/grid/win/in_place_edit.h"
 #include "image_library/grid/win/title_tip.h"
+#include "image_library/grid/tests/win/message_pump.h"
 
 using namespace zandor::grid;
 using namespace zandor::grid::win;
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 class OleEnvironment : public ::testing::Environment {
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
@@ -74,7 +64,7 @@ struct HostWindow {
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetForegroundWindow(window);
         SetFocus(window);
-        Pump();
+        PumpMessages(3, 10);
     }
     ~HostWindow() {
         if (window) DestroyWindow(window);
@@ -155,7 +145,7 @@ TEST(GridDragDrop, ADragOfTextDropsOntoTheRegisteredTargetAsAMove) {
     RECT rect;
     GetWindowRect(host.window, &rect);
     SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    Pump();
+    PumpMessages(3, 10);
     // No button is held: the drag drops where the pointer is at once.
     const DropResult result = RunTextDrag("x\ty\r\nz");
     registration.Revoke();
@@ -186,7 +176,7 @@ TEST(TitleTip, ClassFieldsAndATipOverATruncatedCell) {
     lstrcpyA(font.lfFaceName, "Arial");
     const RECT cell{10, 10, 60, 30}, wide{10, 10, 220, 30};
     tip.Show(cell, wide, "A text much wider than its cell", font, CLR_INVALID, 0);
-    Pump();
+    PumpMessages(3, 10);
     ASSERT_TRUE(tip.IsShown());
     RECT shown;
     GetWindowRect(tip.Window(), &shown);
@@ -198,18 +188,18 @@ TEST(TitleTip, ClassFieldsAndATipOverATruncatedCell) {
     EXPECT_NE(GetCapture(), tip.Window());
     // A key hides it too and goes to the grid.
     tip.Show(cell, wide, "A text much wider than its cell", font, RGB(255, 255, 0), 0);
-    Pump();
+    PumpMessages(3, 10);
     SendMessageA(tip.Window(), WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_FALSE(tip.IsShown());
     // A press hides it and goes to the window under the pointer; a second one soon
     // after arrives as a double click.
     for (int press = 0; press < 2; ++press) {
         tip.Show(cell, wide, "A text much wider than its cell", font, CLR_INVALID, 0);
-        Pump();
+        PumpMessages(3, 10);
         ASSERT_TRUE(tip.IsShown());
         SendMessageA(tip.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         EXPECT_FALSE(tip.IsShown());
-        Pump();
+        PumpMessages(3, 10);
     }
     EXPECT_EQ(host.presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
 }
@@ -246,7 +236,7 @@ TEST(InPlaceEditors, ATypedLetterReplacesTheTextAndEscapeRestoresIt) {
     ASSERT_NE(editor, nullptr);
     HWND window = InPlaceEditorWindow(editor);
     EXPECT_EQ(GetDlgCtrlID(window), 8);
-    Pump();
+    PumpMessages(3, 10);
     EXPECT_EQ(TextOf(window), "x");
     Key(window, VK_ESCAPE);
     ASSERT_EQ(host.ended.size(), 1u);
@@ -284,7 +274,7 @@ TEST(InPlaceEditors, FirstKeysAndEndingKeys) {
         InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, c.kind, "12", c.first_key, c.navigation));
         ASSERT_NE(editor, nullptr) << c.name;
         HWND window = InPlaceEditorWindow(editor);
-        Pump();
+        PumpMessages(3, 10);
         for (UINT ch : c.typed) SendMessageA(window, WM_CHAR, ch, 0);
         Key(window, c.ending_key);
         ASSERT_EQ(host.ended.size(), 1u) << c.name;
@@ -297,7 +287,7 @@ TEST(InPlaceEditors, NumberEditorsEndOnReleaseOnlyOfAPressTheySaw) {
     HostWindow host;
     InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, EditorKind::kInteger, "5", VK_RETURN));
     HWND window = InPlaceEditorWindow(editor);
-    Pump();
+    PumpMessages(3, 10);
     // The release of the Return that opened the editor.
     SendMessageA(window, WM_KEYUP, VK_RETURN, 0xC0000000);
     EXPECT_TRUE(IsWindow(window));
@@ -318,7 +308,7 @@ TEST(InPlaceEditors, TheDropDownListOffersTheOptionsAndEndsOnClosing) {
     InPlaceEditor* editor = OpenInPlaceEditor(request);
     ASSERT_NE(editor, nullptr);
     HWND window = InPlaceEditorWindow(editor);
-    Pump();
+    PumpMessages(3, 10);
     EXPECT_EQ(SendMessageA(window, CB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageA(window, CB_GETCURSEL, 0, 0), 1);
     EXPECT_GT(SendMessageA(window, CB_GETDROPPEDWIDTH, 0, 0), 100);
@@ -333,9 +323,9 @@ TEST(InPlaceEditors, LosingTheFocusEndsOnce) {
     HostWindow host;
     InPlaceEditor* editor = OpenInPlaceEditor(EditorFor(host, EditorKind::kText, "keep", 1));
     HWND window = InPlaceEditorWindow(editor);
-    Pump();
+    PumpMessages(3, 10);
     SetFocus(host.window);
-    Pump();
+    PumpMessages(3, 10);
     ASSERT_EQ(host.ended.size(), 1u);
     EXPECT_EQ(host.ended[0].last_key, 0u);
     EXPECT_EQ(host.ended[0].text, "keep");
