@@ -11,7 +11,7 @@
 namespace tessik::rich_text {
 
 // The parts of a page beside its body that page 1 shows.
-enum PagePart : std::uint8_t { kBody, kHeader, kFirstHeader, kFooter, kFirstFooter, kPageParts };
+enum PagePart : std::uint8_t { kBody, kHeader, kFirstHeader, kFooter, kFirstFooter, kFootnote, kPageParts };
 
 struct GroupState {
     Destination destination = Destination::kText;

@@ -21,6 +21,9 @@ using namespace rich_text;
 // Groups nested deeper than this are skipped: no real document comes close,
 // and the stack stays bounded.
 constexpr std::size_t kDeepestGroup = 256;
+// Footnotes kept, and paragraphs kept of each: more than page 1 can show.
+constexpr std::size_t kMostFootnotes = 1024;
+constexpr std::size_t kMostFootnoteParagraphs = 64;
 // Lengths beyond 22 inches are cut to it, so that sums of them stay small.
 constexpr std::int32_t kLongestLength = 31680;
 
@@ -31,7 +34,7 @@ std::int32_t Length(std::int32_t twips) { return std::clamp(twips, -kLongestLeng
 // Destinations whose text is not shown.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "author", "buptim", "comment", "creatim", "doccomm", "footerl", "footnote", "headerl", "info", "keywords", "operator",
+        "author", "buptim", "comment", "creatim", "doccomm", "footerl", "headerl", "info", "keywords", "operator",
         "printim", "private", "revtim", "rxe", "stylesheet", "subject", "tc", "title", "txe", "xe",
         "object", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
         "latentstyles", "datastore", "filetbl", "nonshppict", "pgdsctbl", "xmlnstbl", "pntxta", "pntxtb",
@@ -115,6 +118,7 @@ private:
             if (ending == Destination::kListText && outer != Destination::kListText) list_text_seen_ = true;
             if (state().part != stack_[stack_.size() - 2].part && !parts_[state().part].empty())
                 CloseParagraph(parts_[state().part]);
+            if (state().part == kFootnote && stack_[stack_.size() - 2].part != kFootnote) EndFootnote();
             lists_.EndGroup(stack_.size());
             stack_.pop_back();
         }
@@ -269,6 +273,25 @@ private:
             return;
         }
         if (at_group_start && IsSkippedDestination(word)) { s.destination = Destination::kSkip; return; }
+        if (word == "footnote" && at_group_start) {
+            // Footnotes of headers, footers and other footnotes are not shown.
+            if (s.destination == Destination::kText && s.part == kBody) BeginFootnote(s);
+            else s.destination = Destination::kSkip;
+            return;
+        }
+        if (word == "chftn") {
+            FootnoteMark();
+            return;
+        }
+        if (word == "ftnalt" && s.part == kFootnote) {
+            // An endnote: shown at the document's end, not on page 1, and
+            // numbered apart from the footnotes.
+            endnote_ = true;
+            if (footnote_number_ != 0 && footnote_number_ == footnotes_numbered_) --footnotes_numbered_;
+            footnote_number_ = 0;
+            s.destination = Destination::kSkip;
+            return;
+        }
         if (at_group_start && s.destination == Destination::kText && s.part == kBody) {
             // Page 1 is an odd page: its header is \header or \headerr, or \headerf with \titlepg.
             const PagePart part = word == "header" || word == "headerr" ? kHeader
@@ -317,6 +340,49 @@ private:
         else if (word == "endash") AppendChar(0x2013);
         else if (word == "bullet") AppendChar(0x2022);
         else if (word == "emspace" || word == "enspace" || word == "qmspace") AppendChar(u' ');
+    }
+
+    // A footnote's text goes apart; its reference stands where the group is.
+    // A footnote in a table cell is not shown.
+    void BeginFootnote(GroupState& s) {
+        FlushBytes();
+        if (s.in_table || document_.footnotes.size() >= kMostFootnotes) {
+            s.destination = Destination::kSkip;
+            return;
+        }
+        s.part = kFootnote;
+        parts_[kFootnote].clear();
+        // A footnote whose reference was \chftn takes the next number; one
+        // without it carries the writer's own mark in its text.
+        footnote_number_ = mark_pending_ ? ++footnotes_numbered_ : 0;
+        mark_pending_ = false;
+        endnote_ = false;
+    }
+
+    void EndFootnote() {
+        std::vector<TextParagraph>& text = parts_[kFootnote];
+        while (!text.empty() && text.back().runs.empty()) text.pop_back();
+        if (text.size() > kMostFootnoteParagraphs) text.resize(kMostFootnoteParagraphs);
+        if (endnote_ || text.empty()) return;
+        std::vector<TextParagraph>& body = document_.paragraphs;
+        if (body.empty() || body.back().IsRow()) body.emplace_back();
+        body.back().footnotes.push_back({body.back().runs.size(), document_.footnotes.size()});
+        document_.footnotes.push_back({std::move(text)});
+        text.clear();
+    }
+
+    // \chftn: in the body the number the next footnote takes, in a footnote its own.
+    void FootnoteMark() {
+        std::size_t number = 0;
+        if (state().part == kFootnote) {
+            if (footnote_number_ == 0) footnote_number_ = ++footnotes_numbered_;
+            number = footnote_number_;
+        } else {
+            number = footnotes_numbered_ + 1;
+            mark_pending_ = true;
+        }
+        const std::string digits = std::to_string(number);
+        for (char digit : digits) AppendChar(static_cast<char16_t>(digit));
     }
 
     bool TableWord(std::string_view word, bool has_number, std::int32_t n) {
@@ -515,6 +581,10 @@ private:
     std::vector<TextParagraph> parts_[kPageParts];
     std::vector<TableCell> cells_;
     std::vector<TextParagraph> cell_paragraphs_;
+    std::size_t footnotes_numbered_ = 0;  // footnotes given a number so far
+    std::size_t footnote_number_ = 0;     // of the footnote being read; 0: it has its own mark
+    bool mark_pending_ = false;           // a \chftn in the body awaits its footnote
+    bool endnote_ = false;                // the footnote being read is an endnote
 };
 
 }  // namespace

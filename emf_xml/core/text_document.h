@@ -69,8 +69,15 @@ struct ParagraphFormat {
     bool operator==(const ParagraphFormat&) const = default;
 };
 
+// Where a footnote's reference stands: after the first `run` runs of its paragraph.
+struct FootnoteReference {
+    std::size_t run = 0;
+    std::size_t footnote = 0;  // index into TextDocument::footnotes
+};
+
 struct TextParagraph {
     std::vector<TextRun> runs;
+    std::vector<FootnoteReference> footnotes;  // in the order of the text
     ParagraphFormat format;
     // A paragraph that stands for a table row (its runs are empty).
     std::size_t row = static_cast<std::size_t>(-1);
@@ -109,6 +116,11 @@ struct TextPicture {
     std::int32_t bits_per_pixel = 0, bytes_per_line = 0, mapping_mode = 0;
 };
 
+// A footnote's text, its mark (the number or the writer's own mark) included.
+struct TextFootnote {
+    std::vector<TextParagraph> paragraphs;
+};
+
 struct TextDocument {
     std::vector<TextStyle> styles;
     std::vector<TextParagraph> paragraphs;
@@ -119,6 +131,8 @@ struct TextDocument {
     // and bottom edges (twips).
     std::vector<TextParagraph> header, footer;
     std::int32_t header_distance = 720, footer_distance = 720;
+    // Footnotes in the order of their references in the body.
+    std::vector<TextFootnote> footnotes;
     // Characters of text, paragraph and cell ends counted as one each.
     std::size_t Length() const;
     // The style's index, added when new; once the table is full, new formats

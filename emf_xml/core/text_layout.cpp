@@ -10,6 +10,11 @@ constexpr std::size_t kNoPicture = static_cast<std::size_t>(-1);
 // The lines of one table cell that are laid out at most: a row is placed
 // whole, and what a cell holds beyond a page is not shown anyway.
 constexpr std::size_t kMostCellLines = 4096;
+// The lines of a header, a footer or one footnote laid out at most.
+constexpr std::size_t kMostPartLines = 64;
+// The footnote separator: the space it takes above the footnotes (twips),
+// its line's distance from that space's top, and its thickness.
+constexpr std::int32_t kSeparatorSpace = 240, kSeparatorOffset = 120, kSeparatorThickness = 10;
 
 LayoutFrame Normalized(LayoutFrame frame) {
     if (frame.tab_stop < 1) frame.tab_stop = 1;
@@ -73,7 +78,7 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     if (row.height > 0) row_height = std::max(row_height, breaker_.Y(row.height));
     if (row.height < 0) row_height = breaker_.Y(-std::int64_t{row.height});
     row_height = std::max(row_height, 1);
-    if (page.lines > 0 && y + row_height > frame_.bottom) return false;
+    if (page.lines > 0 && y + row_height > body_bottom_) return false;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         CellLayout& laid = cells[i];
         const TableCell& cell = row.cells[i];
@@ -100,27 +105,88 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     return true;
 }
 
-void TextPaginator::PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page) {
+void TextPaginator::LayPart(const std::vector<TextParagraph>& part, std::size_t most_lines, PartLines& lines,
+                            std::int32_t& height) {
     const std::int32_t width = frame_.right - frame_.left;
-    std::vector<std::pair<std::int32_t, LaidLine>> lines;
-    std::int32_t height = 0;
+    const std::size_t first = lines.size();
     for (const TextParagraph& paragraph : part) {
         LineBreaker::Cursor cursor;
         LaidLine line;
-        while (lines.size() < 64 && breaker_.NextLine(paragraph, width, cursor, line)) {
+        while (lines.size() - first < most_lines && breaker_.NextLine(paragraph, width, cursor, line)) {
             height += line.before;
             lines.emplace_back(height, std::move(line));
             height += lines.back().second.height + lines.back().second.after;
         }
     }
+}
+
+void TextPaginator::PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page) {
+    PartLines lines;
+    std::int32_t height = 0;
+    LayPart(part, kMostPartLines, lines, height);
     const std::int32_t top = footer ? frame_.footer_bottom - height : frame_.header_top;
     for (auto& [offset, line] : lines) PlaceLine(line, frame_.left, top + offset, page);
+}
+
+bool TextPaginator::TakeFootnotes(const TextParagraph& paragraph, std::int32_t line_bottom, bool page_empty) {
+    const std::vector<FootnoteReference>& references = paragraph.footnotes;
+    // The runs the line has used up: a reference after them is on this line.
+    std::size_t used = paragraph.runs.size();
+    if (!cursor_.done && cursor_.run < paragraph.runs.size())
+        used = cursor_.run + (cursor_.offset >= paragraph.runs[cursor_.run].text.size() ? 1 : 0);
+    std::size_t end = reference_;
+    while (end < references.size() && references[end].run <= used) ++end;
+    if (end == reference_) return page_empty || line_bottom <= body_bottom_;
+    const std::size_t lines_before = note_lines_.size();
+    const std::int32_t height_before = notes_height_;
+    std::int32_t height = notes_height_ == 0 ? breaker_.Y(kSeparatorSpace) : notes_height_;
+    // Nothing is laid out beyond what the page could show.
+    const std::int32_t room = notes_bottom_ - frame_.top;
+    for (std::size_t i = reference_; i < end && height <= room; ++i)
+        if (references[i].footnote < document_.footnotes.size())
+            LayPart(document_.footnotes[references[i].footnote].paragraphs, kMostPartLines, note_lines_, height);
+    const std::int32_t bottom = std::min(frame_.bottom, notes_bottom_ - height);
+    if (!page_empty && line_bottom > bottom) {
+        // The line and its footnotes open the next page.
+        note_lines_.resize(lines_before);
+        notes_height_ = height_before;
+        return false;
+    }
+    notes_height_ = height;
+    body_bottom_ = bottom;
+    reference_ = end;
+    return true;
+}
+
+void TextPaginator::PlaceFootnotes(std::int32_t body_end, TextPage& page) {
+    if (notes_height_ == 0) return;
+    // Footnotes too tall for the page start below the body and are cut at its foot.
+    const std::int32_t top = std::max(body_end, notes_bottom_ - notes_height_);
+    const std::int32_t rule = top + breaker_.Y(kSeparatorOffset);
+    page.borders.push_back({frame_.left, rule, frame_.left + (frame_.right - frame_.left) / 3,
+                            rule + std::max(1, breaker_.Y(kSeparatorThickness)) - 1, 0});
+    // The lines' offsets count from the separator's space.
+    for (auto& [offset, line] : note_lines_) {
+        if (top + offset + line.height > notes_bottom_) break;
+        PlaceLine(line, frame_.left, top + offset, page);
+    }
 }
 
 bool TextPaginator::NextPage(TextPage& page) {
     page = TextPage{};
     if (AtEnd()) return false;
     if (frame_.header_top > 0) PlacePart(document_.header, false, page);
+    // Footnotes stand above the footer when it reaches above the body's foot.
+    notes_bottom_ = frame_.bottom;
+    if (frame_.footer_bottom > 0 && !document_.footer.empty()) {
+        PartLines footer;
+        std::int32_t height = 0;
+        LayPart(document_.footer, kMostPartLines, footer, height);
+        notes_bottom_ = std::min(notes_bottom_, frame_.footer_bottom - height);
+    }
+    note_lines_.clear();
+    notes_height_ = 0;
+    body_bottom_ = frame_.bottom;
 
     std::int32_t y = frame_.top;
     const std::int32_t width = frame_.right - frame_.left;
@@ -137,9 +203,10 @@ bool TextPaginator::NextPage(TextPage& page) {
         if (!breaker_.NextLine(paragraph, width, cursor_, line)) {
             ++paragraph_;
             cursor_ = {};
+            reference_ = 0;
             continue;
         }
-        if (page.lines > 0 && y + line.before + line.height > frame_.bottom) {
+        if (!TakeFootnotes(paragraph, y + line.before + line.height, page.lines == 0)) {
             // The line opens the next page instead.
             cursor_ = saved;
             break;
@@ -151,9 +218,11 @@ bool TextPaginator::NextPage(TextPage& page) {
         if (cursor_.done) {
             ++paragraph_;
             cursor_ = {};
+            reference_ = 0;
         }
         if (line.page_break) break;
     }
+    PlaceFootnotes(y, page);
     if (frame_.footer_bottom > 0) PlacePart(document_.footer, true, page);
     return true;
 }

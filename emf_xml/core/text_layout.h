@@ -136,10 +136,19 @@ public:
 
 private:
     void PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const;
-    // Places a table row at y; false when it does not fit below y and the page holds something.
+    using PartLines = std::vector<std::pair<std::int32_t, LaidLine>>;  // top from the part's top, line
+    // Places a table row at y; false when it does not fit above the body's bottom and the page holds something.
     bool PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page);
+    // Lays out paragraphs at the full width below `height`, up to `most_lines`
+    // lines, adding their height.
+    void LayPart(const std::vector<TextParagraph>& part, std::size_t most_lines, PartLines& lines, std::int32_t& height);
     // The header from its top down, the footer up to its bottom.
     void PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page);
+    // Lays out the footnotes referenced by the line just taken from `paragraph`;
+    // false when the line with them does not fit on a page that holds something.
+    bool TakeFootnotes(const TextParagraph& paragraph, std::int32_t line_bottom, bool page_empty);
+    // The separator and the footnotes taken at the page's foot, below `body_end`.
+    void PlaceFootnotes(std::int32_t body_end, TextPage& page);
 
     const TextDocument& document_;
     TextMeasurer& measurer_;
@@ -147,6 +156,13 @@ private:
     LineBreaker breaker_;
     std::size_t paragraph_ = 0;
     LineBreaker::Cursor cursor_;
+    std::size_t reference_ = 0;  // the next footnote reference of the paragraph
+    // The page's footnote area: its foot (above the footer), its lines, and
+    // their height with the separator; the body ends above it.
+    std::int32_t notes_bottom_ = 0;
+    PartLines note_lines_;
+    std::int32_t notes_height_ = 0;
+    std::int32_t body_bottom_ = 0;
 };
 
 }  // namespace tessik

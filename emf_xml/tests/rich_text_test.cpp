@@ -274,8 +274,8 @@ TEST(RichTextPages, HeaderAndFooterOfPageOneWithItsPageNumber) {
         std::vector<std::u16string> lines;
     } cases[] = {
         {"{\\rtf1{\\header\\pard\\qr Page {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 7}}\\par}"
-         "{\\footer Foot\\par}Body{\\footnote not shown}\\par}",
-         {u"Page 1", u"Body", u"Foot"}},
+         "{\\footer Foot\\par}Body{\\footnote Note}\\par}",
+         {u"Page 1", u"Body", u"Note", u"Foot"}},
         // With \titlepg page 1 has its own (here no footer); even pages' ones are not page 1's.
         {"{\\rtf1\\titlepg{\\header Odd\\par}{\\headerf First\\par}{\\footer Odd\\par}{\\headerl Even\\par}Body\\par}",
          {u"First", u"Body"}},
@@ -290,6 +290,61 @@ TEST(RichTextPages, HeaderAndFooterOfPageOneWithItsPageNumber) {
     EXPECT_EQ(page.pieces.front().baseline, 10 + 16);
     EXPECT_EQ(page.pieces.front().x, 1000 - 60);
     EXPECT_EQ(page.pieces.back().baseline, 990 - 4);
+}
+
+TEST(RichTextPages, FootnotesOfPageOneAtItsFootWithTheirMarks) {
+    // 144 dots an inch: the separator takes 24 units above the footnotes, its line 12 below that space's top.
+    const LayoutFrame frame{0, 0, 200, 300, 40, 144, 144};
+    std::string rtf = "{\\rtf1 One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} First.}\\par "
+                      "Two{\\super *}{\\footnote\\pard{\\super *} Own.}\\par "
+                      "Three{\\super\\chftn}{\\footnote\\ftnalt An endnote.}{\\footnote\\pard{\\super\\chftn} Second.}\\par ";
+    for (int i = 0; i < 20; ++i) rtf += "L\\par ";
+    rtf += "Late{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Later.}\\par}";
+    const TextDocument document = ReadRichText(rtf, nullptr);
+    ASSERT_EQ(document.footnotes.size(), 4u);  // the endnote is not one
+    FixedMeasurer measurer;
+    TextPaginator paginator(document, measurer, frame);
+    TextPage page;
+    ASSERT_TRUE(paginator.NextPage(page));
+    // Marks are numbered in order, a writer's own mark leaves the numbers alone; they stand raised.
+    for (const auto& [mark, after] : {std::pair{u"1", u"One"}, {u"*", u"Two"}, {u"2", u"Three"}}) {
+        const PlacedText* word = Piece(page, after);
+        const PlacedText* raised = Piece(page, mark);
+        ASSERT_TRUE(word && raised);
+        EXPECT_EQ(raised->x, word->x + 10 * static_cast<std::int32_t>(std::u16string_view(after).size()));
+        EXPECT_LT(raised->baseline, word->baseline);
+    }
+    // Lines with a raised mark are 28 high. Three footnote lines and the separator take 108 units
+    // at the foot: below three lines with marks the body keeps five more (of nine).
+    EXPECT_EQ(page.lines, 8u);
+    ASSERT_EQ(page.borders.size(), 1u);
+    EXPECT_EQ(page.borders[0].left, 0);
+    EXPECT_EQ(page.borders[0].right, 66);
+    EXPECT_EQ(page.borders[0].top, 192 + 12);
+    const std::u16string notes[] = {u" First.", u" Own.", u" Second."};
+    for (int i = 0; i < 3; ++i) {
+        const PlacedText* note = Piece(page, notes[i]);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->baseline, 192 + 24 + 28 * i + 24);
+        EXPECT_GT(note->x, 0);  // after its mark
+    }
+    EXPECT_EQ(Piece(page, u" Later."), nullptr);
+    EXPECT_EQ(Piece(page, u"An endnote."), nullptr);
+    // The last footnote is drawn on the page of its reference, numbered 3.
+    while (paginator.NextPage(page) && !Piece(page, u"Late")) {}
+    ASSERT_NE(Piece(page, u"Late"), nullptr);
+    EXPECT_EQ(Lines(page), (std::vector<std::u16string>{u"Late", u"3", u"3", u" Later."}));
+    EXPECT_NE(Piece(page, u" Later."), nullptr);
+    EXPECT_EQ(page.borders.size(), 1u);
+
+    // A footnote taller than the page is cut at its foot; the line that refers to it still comes first.
+    std::string tall = "{\\rtf1 Ref{\\footnote ";
+    for (int i = 0; i < 40; ++i) tall += "N\\par ";
+    const TextPage cut = FirstPage(ReadRichText(tall + "}\\par}", nullptr), frame);
+    EXPECT_EQ(cut.lines, 1u);
+    EXPECT_EQ(cut.pieces.front().text, u"Ref");
+    EXPECT_GT(cut.pieces.size(), 5u);
+    for (const PlacedText& piece : cut.pieces) EXPECT_LE(piece.baseline + 4, frame.bottom);
 }
 
 TEST(LineBreaking, AWordEndingAtTheRightEdgeStaysOnItsLine) {
