@@ -1,6 +1,6 @@
 // Text pages recorded under Wine: the UTF-16 texts of page 1's text records
 // for every rich-text document of the corpus, and what a document with a
-// table, lists and pictures records.
+// table, lists, pictures and footnotes records.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +116,34 @@ TEST(TextPagesUnderWine, TablesListsAndPicturesAreDrawn) {
     EXPECT_GE(page.rectangles, 3u + 12u + 1u);
     EXPECT_EQ(page.bitmaps, 2u);
     EXPECT_NE(line_of(u"1 shown,  not."), nullptr);
+}
+
+TEST(TextPagesUnderWine, FootnotesAtThePageFootWithTheirNumbers) {
+    const RecordedPage page = FirstPage(std::string("Z:") + TESSIK_TEXT_SEEDS + "/footnotes.rtf", true);
+    const auto find = [&](std::u16string_view text, std::size_t from = 0) -> const RecordedText* {
+        for (std::size_t i = from; i < page.texts.size(); ++i)
+            if (page.texts[i].text == text) return &page.texts[i];
+        return nullptr;
+    };
+    const RecordedText* body = find(u"Body text with a note");
+    const RecordedText* last = find(u"Last line.");
+    const RecordedText* first_note = find(u" First footnote.");
+    const RecordedText* second_note = find(u" Second footnote.");
+    ASSERT_TRUE(body && last && first_note && second_note);
+    // The marks stand raised after their words, and again before their footnotes.
+    const RecordedText* mark = find(u"1");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_LT(mark->y, body->y);
+    EXPECT_GT(mark->x, body->x);
+    ASSERT_NE(find(u"2"), nullptr);
+    const RecordedText* note_mark = find(u"1", static_cast<std::size_t>(mark - page.texts.data()) + 1);
+    ASSERT_NE(note_mark, nullptr);
+    EXPECT_LT(note_mark->x, first_note->x);
+    // The footnotes are at the foot of the A4 page (1123 units high), far below the body, in order.
+    EXPECT_GT(first_note->y, 900);
+    EXPECT_GT(second_note->y, first_note->y);
+    EXPECT_LT(second_note->y, 1123 - 90);
+    EXPECT_GE(page.rectangles, 1u);  // the separator
 }
 
 TEST(TextPagesUnderWine, PlainTextKeepsItsLines) {
