@@ -164,7 +164,7 @@ void TextPaginator::PlaceFootnotes(std::int32_t body_end, TextPage& page) {
     const std::int32_t top = std::max(body_end, notes_bottom_ - notes_height_);
     const std::int32_t rule = top + breaker_.Y(kSeparatorOffset);
     page.borders.push_back({frame_.left, rule, frame_.left + (frame_.right - frame_.left) / 3,
-                            rule + std::max(1, breaker_.Y(kSeparatorThickness)) - 1, 0});
+                            rule + std::max(1, breaker_.Y(kSeparatorThickness)), 0});
     // The lines' offsets count from the separator's space.
     for (auto& [offset, line] : note_lines_) {
         if (top + offset + line.height > notes_bottom_) break;
