@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/win/guarded_entry.h"
+
 namespace tessik::testing {
 
 class MessageBoxAnswerer {
@@ -30,11 +32,13 @@ public:
 
 private:
     static BOOL CALLBACK OnChild(HWND child, LPARAM param) {
-        char text[1024] = "";
-        GetWindowTextA(child, text, sizeof text);
-        auto* longest = reinterpret_cast<std::string*>(param);
-        if (std::string(text).size() > longest->size()) *longest = text;
-        return TRUE;
+        return support::GuardedCall(BOOL{FALSE}, [&]() -> BOOL {
+            char text[1024] = "";
+            GetWindowTextA(child, text, sizeof text);
+            auto* longest = reinterpret_cast<std::string*>(param);
+            if (std::string(text).size() > longest->size()) *longest = text;
+            return TRUE;
+        });
     }
     static LRESULT CALLBACK OnEvent(int code, WPARAM wparam, LPARAM lparam) {
         if (code == HCBT_ACTIVATE && current_) {
@@ -42,10 +46,12 @@ private:
             char class_name[16] = "";
             GetClassNameA(box, class_name, sizeof class_name);
             if (lstrcmpA(class_name, "#32770") == 0) {
-                std::string text;
-                EnumChildWindows(box, OnChild, reinterpret_cast<LPARAM>(&text));
-                current_->texts_.push_back(text);
-                if (current_->on_box_) current_->on_box_();
+                support::GuardedRun([&] {
+                    std::string text;
+                    EnumChildWindows(box, OnChild, reinterpret_cast<LPARAM>(&text));
+                    current_->texts_.push_back(text);
+                    if (current_->on_box_) current_->on_box_();
+                });
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
         }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image_library/grid/win/grid_ctrl.h"
+#include "support/win/guarded_entry.h"
 
 namespace {
 
@@ -74,13 +75,16 @@ bool FillGridCell(DisplayInfoRecord* info, std::intptr_t) {
 
 // The host answers the list view's requests for text.
 LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lparam)->code == LVN_GETDISPINFOA) {
-        auto* info = reinterpret_cast<NMLVDISPINFOA*>(lparam);
-        if (info->item.mask & LVIF_TEXT)
-            CellText(info->item.iItem, info->item.iSubItem, info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax));
-        return 0;
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
+    return support::GuardedWindowMessage(window, message, wparam, lparam, [&]() -> LRESULT {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lparam)->code == LVN_GETDISPINFOA) {
+            auto* info = reinterpret_cast<NMLVDISPINFOA*>(lparam);
+            if (info->item.mask & LVIF_TEXT)
+                CellText(info->item.iItem, info->item.iSubItem, info->item.pszText,
+                         static_cast<std::size_t>(info->item.cchTextMax));
+            return 0;
+        }
+        return DefWindowProcA(window, message, wparam, lparam);
+    });
 }
 
 HWND MakeHost() {

@@ -15,6 +15,7 @@
 #include "support/testing/test_files.h"
 #include "support/win/text_encoding.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 namespace {
@@ -27,7 +28,7 @@ struct OwnerLog {
 };
 OwnerLog owner_log;
 
-LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT OwnerMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         const auto code = static_cast<std::int32_t>(header->code);
@@ -43,6 +44,11 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return OwnerMessage(window, message, wparam, lparam); });
 }
 
 HWND SharedOwner() {
@@ -134,7 +140,9 @@ std::vector<HeardEvent> heard;
 HWND listened_window = nullptr;
 
 void CALLBACK ListenEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
-    if (window == listened_window) heard.push_back({event, object, child});
+    support::GuardedRun([&] {
+        if (window == listened_window) heard.push_back({event, object, child});
+    });
 }
 
 // A 12 x 5 grid with a heading row and a heading column.

@@ -16,6 +16,7 @@
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 namespace {
@@ -29,7 +30,7 @@ struct VirtualOwner {
 };
 VirtualOwner virtual_owner;
 
-LRESULT CALLBACK VirtualOwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT VirtualOwnerMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         const auto code = static_cast<std::int32_t>(header->code);
@@ -49,6 +50,11 @@ LRESULT CALLBACK VirtualOwnerProcedure(HWND window, UINT message, WPARAM wparam,
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK VirtualOwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return VirtualOwnerMessage(window, message, wparam, lparam); });
 }
 
 HWND MakeOwner(const char* class_name, WNDPROC procedure) {
