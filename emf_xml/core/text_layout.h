@@ -113,6 +113,12 @@ private:
     };
     void Grow(LaidLine& line, std::size_t style);
     std::size_t WidestFittingPrefix(const TextStyle& style, std::u16string_view word, std::int32_t room);
+    // A word wider than the room left on the line: 0 when it starts the next
+    // line (`starts_next_line`, or nothing of it fits beside what is placed);
+    // else its widest prefix that fits (one character at least) is placed at
+    // x, which moves past it, and the prefix's length is returned.
+    std::size_t CutWord(LaidLine& line, std::size_t style, std::u16string_view word, std::int32_t width,
+                        bool starts_next_line, bool placed, std::int32_t& x);
     std::int32_t NextTabStop(const ParagraphFormat& format, bool first_line, std::int32_t x, TabKind& kind) const;
     void AlignTab(LaidLine& line, PendingTab& tab, std::int32_t& x, std::int32_t& content_end);
     void Place(LaidLine& line, std::int32_t start, std::int32_t end, std::size_t style, std::u16string_view text);

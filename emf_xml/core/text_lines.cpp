@@ -51,6 +51,20 @@ std::size_t LineBreaker::WidestFittingPrefix(const TextStyle& style, std::u16str
     return low;
 }
 
+std::size_t LineBreaker::CutWord(LaidLine& line, std::size_t style, std::u16string_view word, std::int32_t width,
+                                 bool starts_next_line, bool placed, std::int32_t& x) {
+    if (starts_next_line) return 0;
+    const TextStyle& shown = Style(style);
+    std::size_t fits = WidestFittingPrefix(shown, word, width - x);
+    if (fits == 0 && placed) return 0;
+    fits = std::max<std::size_t>(fits, 1);  // a line takes at least one character
+    const std::int32_t fit_width = measurer_.Width(shown, word.substr(0, fits));
+    Grow(line, style);
+    Place(line, x, x + fit_width, style, word.substr(0, fits));
+    x += fit_width;
+    return fits;
+}
+
 std::int32_t LineBreaker::NextTabStop(const ParagraphFormat& format, bool first_line, std::int32_t x, TabKind& kind) const {
     kind = TabKind::kLeft;
     std::int32_t best = INT32_MAX;
@@ -267,16 +281,10 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
                 placed = cutting = true;
                 continue;
             }
-            if (placed && !cutting) return end_line(false);  // the word starts the next line
-            std::size_t fits = WidestFittingPrefix(style, window, width - x);
-            if (fits == 0 && placed) return end_line(false);
-            fits = std::max<std::size_t>(fits, 1);
-            const std::int32_t fit_width = measurer_.Width(style, window.substr(0, fits));
-            Grow(line, run.style);
-            Place(line, x, x + fit_width, run.style, window.substr(0, fits));
-            x += fit_width;
+            const std::size_t cut = CutWord(line, run.style, window, width, placed && !cutting, placed, x);
+            if (cut == 0) return end_line(false);
             content_end = x;
-            cursor.offset += fits;
+            cursor.offset += cut;
             placed = full = true;
             continue;
         }
@@ -286,17 +294,10 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
         const std::u16string_view with_spaces = rest.substr(0, spaces_end);
         const std::int32_t word_width = word.empty() ? 0 : measurer_.Width(style, word);
         if (x + word_width > width && !word.empty()) {
-            if (placed && !cutting) return end_line(false);  // the word starts the next line
-            // A word wider than the whole line is cut where the line is full.
-            std::size_t fits = WidestFittingPrefix(style, word, width - x);
-            if (fits == 0 && placed) return end_line(false);
-            fits = std::max<std::size_t>(fits, 1);
-            const std::int32_t fit_width = measurer_.Width(style, word.substr(0, fits));
-            Grow(line, run.style);
-            Place(line, x, x + fit_width, run.style, word.substr(0, fits));
-            x += fit_width;
+            const std::size_t cut = CutWord(line, run.style, word, width, placed && !cutting, placed, x);
+            if (cut == 0) return end_line(false);
             content_end = x;
-            cursor.offset += fits;
+            cursor.offset += cut;
             placed = full = true;
             continue;  // a paragraph that ends here ends on this line
         }
