@@ -52,6 +52,8 @@ bool CharacterWord(GroupState& s, std::string_view word, bool has_number, std::i
     else if (word == "cf" && has_number) s.style.color = colors.Color(n, 0);
     else if ((word == "highlight" || word == "chcbpat" || word == "cb") && has_number)
         s.style.highlight = n > 0 ? colors.Color(n, kNoColor) : kNoColor;
+    else if (word == "rtlch") s.style.right_to_left = true;
+    else if (word == "ltrch") s.style.right_to_left = false;
     else if (word == "plain") {
         s.style = TextStyle{};
         s.font_half_points = 24;
@@ -65,15 +67,54 @@ bool CharacterWord(GroupState& s, std::string_view word, bool has_number, std::i
     return true;
 }
 
-bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n) {
+namespace {
+
+// The paragraph border words: the side they apply to, its line style,
+// thickness, colour and distance from the text.
+bool BorderWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n, const ColorTable& colors) {
+    static constexpr std::string_view kSides[] = {"brdrt", "brdrl", "brdrb", "brdrr", "box"};
+    for (std::int8_t side = 0; side < 5; ++side)
+        if (word == kSides[side]) return s.border_side = side, true;
+    if (word == "brdrbtw" || word == "brdrbar") return s.border_side = 5, true;
+    // The borders of cells and rows take the words that follow them.
+    if (word.substr(0, 6) == "clbrdr" || word.substr(0, 6) == "trbrdr" || word == "trowd" || word == "cellx") {
+        s.border_side = -1;
+        return false;
+    }
+    if (s.border_side < 0 || word.substr(0, 2) != "br") return false;
+    ParagraphBorders& borders = s.paragraph.borders;
+    ParagraphBorder* sides[] = {&borders.top, &borders.left, &borders.bottom, &borders.right};
+    const std::size_t first = s.border_side == 4 ? 0 : static_cast<std::size_t>(s.border_side);
+    const std::size_t end = s.border_side == 4 ? 4 : s.border_side == 5 ? 0 : first + 1;
+    const auto apply = [&](auto change) {
+        for (std::size_t side = first; side < end; ++side) change(*sides[side]);
+    };
+    if (word == "brdrw" && has_number) apply([&](ParagraphBorder& b) { b.width = std::clamp(n, 1, 255); });
+    else if (word == "brdrcf" && has_number) apply([&](ParagraphBorder& b) { b.color = colors.Color(n, 0); });
+    else if (word == "brsp" && has_number) apply([&](ParagraphBorder& b) { b.space = std::clamp(n, 0, 1440); });
+    else if (word == "brdrnone" || word == "brdrnil" || word == "brdrtbl") apply([](ParagraphBorder& b) { b = {}; });
+    // A line style (single, thick, double, dotted...): drawn as a single line.
+    else if (word.size() > 4 && word.substr(0, 4) == "brdr")
+        apply([](ParagraphBorder& b) { b.width = b.width > 0 ? b.width : 10; });
+    else return false;
+    return true;
+}
+
+}  // namespace
+
+bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n, const ColorTable& colors) {
     ParagraphFormat& p = s.paragraph;
+    if (BorderWord(s, word, has_number, n, colors)) return true;
     if (word == "pard") {
         p = ParagraphFormat{};
         // A list number's own group stays in the cell it numbers.
         if (s.destination != Destination::kListText) s.in_table = false;
         s.list = s.list_level = 0;
         s.next_tab = TabKind::kLeft;
+        s.border_side = -1;
     }
+    else if (word == "rtlpar") p.right_to_left = true;
+    else if (word == "ltrpar") p.right_to_left = false;
     else if (word == "ql") p.alignment = Alignment::kLeft;
     else if (word == "qc") p.alignment = Alignment::kCenter;
     else if (word == "qr") p.alignment = Alignment::kRight;
@@ -102,6 +143,32 @@ bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::i
     else if (word == "ls" && has_number) s.list = n;
     else if (word == "ilvl" && has_number) s.list_level = std::clamp(n, 0, 8);
     else return false;
+    return true;
+}
+
+bool SectionWord(ColumnFormat& columns, std::string_view word, bool has_number, std::int32_t n) {
+    // Word processors offer at most a few dozen columns; more are not kept.
+    constexpr std::int32_t kMostColumns = 64;
+    if (word == "sectd") {
+        columns = ColumnFormat{};
+    } else if (word == "cols" && has_number) {
+        columns.count = std::clamp(n, 1, kMostColumns);
+    } else if (word == "colsx" && has_number) {
+        columns.space = std::clamp(n, 0, kLongestLength);
+    } else if (word == "colno" && has_number) {
+        if (n >= 1 && n <= kMostColumns && columns.given.size() < static_cast<std::size_t>(n)) columns.given.resize(n);
+        columns.current = std::clamp(n, 1, kMostColumns) - 1;
+    } else if (word == "colw" && has_number) {
+        if (columns.current < static_cast<std::int32_t>(columns.given.size()))
+            columns.given[columns.current].width = std::clamp(n, 0, kLongestLength);
+    } else if (word == "colsr" && has_number) {
+        if (columns.current < static_cast<std::int32_t>(columns.given.size()))
+            columns.given[columns.current].space_after = std::clamp(n, 0, kLongestLength);
+    } else if (word == "linebetcol") {
+        columns.line_between = !has_number || n != 0;
+    } else {
+        return false;
+    }
     return true;
 }
 

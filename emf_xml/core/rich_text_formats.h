@@ -28,6 +28,10 @@ struct GroupState {
     bool in_table = false;
     std::int32_t list = 0, list_level = 0;
     std::uint8_t part = 0;  // where text goes: a PagePart
+    // The paragraph border the \brdr words apply to: 0-3 top, left, bottom,
+    // right, 4 all four (\box), 5 one that is not drawn; -1 none (the words
+    // then belong to a table's borders).
+    std::int8_t border_side = -1;
 };
 
 // The font of a font-table entry, when the table has it.
@@ -35,7 +39,9 @@ void ApplyFont(GroupState& s, const FontTable& fonts, std::int32_t number);
 // Character formats (\b, \fs, \super, \cf, \plain...); false for other words.
 bool CharacterWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n, const FontTable& fonts,
                    const ColorTable& colors);
-// Paragraph formats (\pard, \qc, \li, \sb, \sl, \tx, \intbl, \ls...); false for other words.
-bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n);
+// Paragraph formats (\pard, \qc, \li, \sb, \sl, \tx, \intbl, \ls, \rtlpar, borders...); false for other words.
+bool ParagraphWord(GroupState& s, std::string_view word, bool has_number, std::int32_t n, const ColorTable& colors);
+// Section formats that page 1 shows: its columns (\cols, \colsx, \colno, \colw, \colsr, \linebetcol).
+bool SectionWord(ColumnFormat& columns, std::string_view word, bool has_number, std::int32_t n);
 
 }  // namespace tessik::rich_text

@@ -140,11 +140,11 @@ bool RowDefinition::Word(std::string_view word, bool has_number, std::int32_t n,
             const std::uint32_t grey = static_cast<std::uint32_t>(255 - 255 * shading_percent_ / 10000);
             next_.shading = grey | grey << 8 | grey << 16;
         }
+    } else if (word == "clvertalt" || word == "clvertalc" || word == "clvertalb") {
+        next_.vertical = word == "clvertalc" ? VerticalAlignment::kCenter
+                         : word == "clvertalb" ? VerticalAlignment::kBottom : VerticalAlignment::kTop;
     } else if (word == "clshdrawnil") {
         next_.shading = kNoColor;
-    } else if (word == "brdrt" || word == "brdrl" || word == "brdrb" || word == "brdrr" || word == "box" ||
-               word == "brdrbtw" || word == "brdrbar") {
-        target_ = -1;  // paragraph borders are not drawn
     } else if (word == "brdrw" && has_number) {
         if (Border* border = Target()) border->border.width = std::clamp(n, 1, 255), border->given = true;
     } else if (word == "brdrcf" && has_number) {
@@ -187,6 +187,7 @@ TableRow RowDefinition::Build(std::vector<TableCell> cells) const {
         for (std::size_t side = 0; side < 4; ++side)
             *sides[side] = own[side].given ? own[side].border : fallback[side]->given ? fallback[side]->border : CellBorder{};
         cell.shading = defined ? cells_[i].shading : kNoColor;
+        cell.vertical = defined ? cells_[i].vertical : VerticalAlignment::kTop;
     }
     row.cells = std::move(cells);
     return row;

@@ -74,6 +74,7 @@ private:
         std::int32_t right = 0;
         std::array<Border, 4> borders{};  // top, left, bottom, right
         std::uint32_t shading = kNoColor;
+        VerticalAlignment vertical = VerticalAlignment::kTop;
     };
     Border* Target();
     std::int32_t left_ = 0, gap_ = 0, height_ = 0;

@@ -29,7 +29,7 @@ std::size_t TextStyleHash::operator()(const TextStyle& style) const noexcept {
     const std::uint64_t packed[] = {
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(style.half_points)) << 32 | style.color,
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(style.raise)) << 32 | style.highlight,
-        static_cast<std::uint64_t>(style.bold) | style.italic << 1 | style.underline << 2 | style.strike << 3 |
+        static_cast<std::uint64_t>(style.bold) | style.italic << 1 | style.underline << 2 | style.strike << 3 | static_cast<std::uint64_t>(style.right_to_left) << 4 |
             static_cast<std::uint64_t>(style.charset) << 8,
     };
     for (std::uint64_t value : packed) hash = hash * 1000003u ^ std::hash<std::uint64_t>()(value);

@@ -35,6 +35,7 @@ struct TextStyle {
     std::int32_t raise = 0;           // half-points the baseline moves up (negative: down)
     std::uint32_t color = 0;          // 0x00BBGGRR
     std::uint32_t highlight = kNoColor;
+    bool right_to_left = false;       // a run of right-to-left text (its neutral characters read so)
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -57,7 +58,24 @@ struct TabStop {
     bool operator==(const TabStop&) const = default;
 };
 
+// One line of a paragraph's border: its thickness, colour and its distance
+// from the text (twips).
+struct ParagraphBorder {
+    std::int32_t width = 0;  // 0: none
+    std::uint32_t color = 0;
+    std::int32_t space = 0;
+    bool operator==(const ParagraphBorder&) const = default;
+};
+
+struct ParagraphBorders {
+    ParagraphBorder top, left, bottom, right;
+    bool Any() const { return top.width > 0 || left.width > 0 || bottom.width > 0 || right.width > 0; }
+    bool operator==(const ParagraphBorders&) const = default;
+};
+
 struct ParagraphFormat {
+    // Of a right-to-left paragraph the alignment and indents are mirrored:
+    // kLeft stands at the right edge, the left indent is on the right.
     Alignment alignment = Alignment::kLeft;
     std::int32_t left_indent = 0, right_indent = 0, first_indent = 0;  // first line: from the left indent
     std::int32_t space_before = 0, space_after = 0;
@@ -66,6 +84,8 @@ struct ParagraphFormat {
     std::int32_t line_spacing = 0;
     bool line_multiple = false;
     std::vector<TabStop> tabs;  // by position
+    ParagraphBorders borders;
+    bool right_to_left = false;
     bool operator==(const ParagraphFormat&) const = default;
 };
 
@@ -81,6 +101,8 @@ struct TextParagraph {
     ParagraphFormat format;
     // A paragraph that stands for a table row (its runs are empty).
     std::size_t row = static_cast<std::size_t>(-1);
+    // The short rule that parts the endnotes from the text above them (its runs are empty).
+    bool note_separator = false;
     bool IsRow() const { return row != static_cast<std::size_t>(-1); }
 };
 
@@ -90,8 +112,11 @@ struct CellBorder {
     bool operator==(const CellBorder&) const = default;
 };
 
+enum class VerticalAlignment : std::uint8_t { kTop, kCenter, kBottom };
+
 struct TableCell {
     std::int32_t right = 0;  // the cell's right boundary from the row's origin
+    VerticalAlignment vertical = VerticalAlignment::kTop;  // where the content stands in the row's height
     CellBorder top, left, bottom, right_border;
     std::uint32_t shading = kNoColor;
     std::vector<TextParagraph> paragraphs;
@@ -121,6 +146,20 @@ struct TextFootnote {
     std::vector<TextParagraph> paragraphs;
 };
 
+// The columns of page 1's body (twips). Columns without a width given share
+// what the others leave equally.
+struct ColumnFormat {
+    struct Column {
+        std::int32_t width = 0;        // 0: not given
+        std::int32_t space_after = 0;  // to the next column; 0: `space`
+    };
+    std::int32_t count = 1;
+    std::int32_t space = 720;
+    std::vector<Column> given;  // by column, where the document gives them
+    bool line_between = false;
+    std::int32_t current = 0;   // the column that \colw and \colsr describe (while reading)
+};
+
 struct TextDocument {
     std::vector<TextStyle> styles;
     std::vector<TextParagraph> paragraphs;
@@ -131,8 +170,10 @@ struct TextDocument {
     // and bottom edges (twips).
     std::vector<TextParagraph> header, footer;
     std::int32_t header_distance = 720, footer_distance = 720;
-    // Footnotes in the order of their references in the body.
+    // Footnotes in the order of their references in the body. Endnotes are
+    // not among them: they follow the body's paragraphs, after a separator.
     std::vector<TextFootnote> footnotes;
+    ColumnFormat columns;
     // Characters of text, paragraph and cell ends counted as one each.
     std::size_t Length() const;
     // The style's index, added when new; once the table is full, new formats

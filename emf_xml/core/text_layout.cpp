@@ -27,7 +27,100 @@ LayoutFrame Normalized(LayoutFrame frame) {
 }  // namespace
 
 TextPaginator::TextPaginator(const TextDocument& document, TextMeasurer& measurer, LayoutFrame frame)
-    : document_(document), measurer_(measurer), frame_(Normalized(frame)), breaker_(document, measurer, frame_) {}
+    : document_(document), measurer_(measurer), frame_(Normalized(frame)), breaker_(document, measurer, frame_) {
+    LayColumns();
+}
+
+void TextPaginator::LayColumns() {
+    const ColumnFormat& format = document_.columns;
+    const std::int32_t total = frame_.right - frame_.left;
+    const std::size_t count = static_cast<std::size_t>(std::clamp(format.count, 1, 64));
+    std::vector<std::int32_t> widths(count, 0), spaces(count, 0);
+    std::int32_t taken = 0;
+    std::size_t unsized = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool given = i < format.given.size();
+        widths[i] = given && format.given[i].width > 0 ? breaker_.X(format.given[i].width) : 0;
+        if (i + 1 < count)
+            spaces[i] = breaker_.X(given && format.given[i].space_after > 0 ? format.given[i].space_after : format.space);
+        taken += widths[i] + spaces[i];
+        if (widths[i] == 0) ++unsized;
+    }
+    // Columns without a width share what the others and the spaces leave.
+    const std::int32_t share = unsized ? std::max(1, (total - taken) / static_cast<std::int32_t>(unsized)) : 0;
+    columns_.clear();
+    std::int32_t left = frame_.left;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t width = widths[i] > 0 ? widths[i] : share;
+        // A column that the page cannot hold keeps a sliver at its right edge.
+        const std::int32_t start = std::min(left, frame_.right - 1);
+        columns_.emplace_back(start, std::clamp(width, 1, std::max(1, frame_.right - start)));
+        left = std::min<std::int64_t>(std::int64_t{left} + width + spaces[i], frame_.right);
+    }
+}
+
+bool TextPaginator::NextColumn(std::int32_t& y, TextPage& page) {
+    if (column_ + 1 >= columns_.size()) return false;
+    CloseBox(y, false, page);
+    ++column_;
+    y = frame_.top;
+    return true;
+}
+
+void TextPaginator::PlaceColumnRules(std::int32_t bottom, TextPage& page) const {
+    if (!document_.columns.line_between) return;
+    const std::int32_t thickness = std::max(1, breaker_.X(10));
+    for (std::size_t i = 1; i <= column_ && i < columns_.size(); ++i) {
+        const std::int32_t middle = (columns_[i - 1].first + columns_[i - 1].second + columns_[i].first) / 2;
+        page.borders.push_back({middle, frame_.top, middle + thickness, bottom, 0});
+    }
+}
+
+bool TextPaginator::SharesBox(const ParagraphFormat& a, const ParagraphFormat& b) {
+    return a.borders == b.borders && a.left_indent == b.left_indent && a.right_indent == b.right_indent &&
+           a.right_to_left == b.right_to_left;
+}
+
+std::int32_t TextPaginator::BoxTopExtra(const ParagraphFormat& format) const {
+    const ParagraphBorder& top = format.borders.top;
+    return top.width > 0 ? std::max(1, breaker_.Y(top.width)) + breaker_.Y(top.space) : 0;
+}
+
+void TextPaginator::CloseBox(std::int32_t& y, bool ends, TextPage& page) {
+    if (!box_.open) return;
+    box_.open = false;
+    const ParagraphFormat& format = box_.format;
+    const ParagraphBorders& borders = format.borders;
+    // The text's edges (the first line's hanging indent included); the
+    // lines stand outside them, at their distance from the text.
+    const std::int32_t near = format.left_indent + std::min(0, format.first_indent);
+    const std::int32_t column_left = columns_[column_].first, column_right = column_left + columns_[column_].second;
+    const std::int32_t text_left = column_left + breaker_.X(format.right_to_left ? format.right_indent : near);
+    const std::int32_t text_right = column_right - breaker_.X(format.right_to_left ? near : format.right_indent);
+    const auto thick_x = [&](const ParagraphBorder& border) { return std::max(1, breaker_.X(border.width)); };
+    const auto thick_y = [&](const ParagraphBorder& border) { return std::max(1, breaker_.Y(border.width)); };
+    const std::int32_t left = borders.left.width > 0 ? text_left - breaker_.X(borders.left.space) - thick_x(borders.left) : text_left;
+    const std::int32_t right = borders.right.width > 0 ? text_right + breaker_.X(borders.right.space) + thick_x(borders.right) : text_right;
+    if (borders.top.width > 0 && !box_.resumed)
+        page.borders.push_back({left, box_.top, right, box_.top + thick_y(borders.top), borders.top.color});
+    if (ends && borders.bottom.width > 0) {
+        y += breaker_.Y(borders.bottom.space);
+        page.borders.push_back({left, y, right, y + thick_y(borders.bottom), borders.bottom.color});
+        y += thick_y(borders.bottom);
+    }
+    if (borders.left.width > 0)
+        page.borders.push_back({left, box_.top, left + thick_x(borders.left), y, borders.left.color});
+    if (borders.right.width > 0)
+        page.borders.push_back({right - thick_x(borders.right), box_.top, right, y, borders.right.color});
+    // A paragraph that goes on in the next column or page takes its box along, without a top line.
+    box_.resumed = !ends;
+}
+
+void TextPaginator::PlaceSeparator(std::int32_t left, std::int32_t top, TextPage& page) const {
+    const std::int32_t rule = top + breaker_.Y(kSeparatorOffset);
+    page.borders.push_back({left, rule, left + (frame_.right - frame_.left) / 3,
+                            rule + std::max(1, breaker_.Y(kSeparatorThickness)), 0});
+}
 
 void TextPaginator::PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const {
     const std::int32_t baseline = top + line.height - line.descent;
@@ -53,12 +146,13 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     std::vector<CellLayout> cells;
     cells.reserve(row.cells.size());
     const std::int32_t gap = breaker_.X(row.gap);
-    std::int32_t cell_left = frame_.left + breaker_.X(row.left);
+    const std::int32_t origin = columns_[column_].first;
+    std::int32_t cell_left = origin + breaker_.X(row.left);
     std::int32_t row_height = 0;
     for (const TableCell& cell : row.cells) {
         CellLayout laid;
         laid.left = cell_left;
-        laid.right = std::max(cell_left, frame_.left + breaker_.X(cell.right));
+        laid.right = std::max(cell_left, origin + breaker_.X(cell.right));
         cell_left = laid.right;
         const std::int32_t width = std::max(1, laid.right - laid.left - 2 * gap);
         std::int32_t top = 0;
@@ -78,16 +172,26 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     if (row.height > 0) row_height = std::max(row_height, breaker_.Y(row.height));
     if (row.height < 0) row_height = breaker_.Y(-std::int64_t{row.height});
     row_height = std::max(row_height, 1);
-    if (page.lines > 0 && y + row_height > body_bottom_) return false;
+    // The notes referenced in the row's cells come on the row's page.
+    std::vector<FootnoteReference> references;
+    for (const TableCell& cell : row.cells)
+        for (const TextParagraph& paragraph : cell.paragraphs)
+            references.insert(references.end(), paragraph.footnotes.begin(), paragraph.footnotes.end());
+    if (!TakeNotes(references, 0, references.size(), y + row_height, page.lines == 0)) return false;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         CellLayout& laid = cells[i];
         const TableCell& cell = row.cells[i];
         const std::int32_t bottom = y + row_height;
         if (cell.shading != kNoColor) page.fills.push_back({laid.left, y, laid.right, bottom, cell.shading});
+        // The content at the top, the middle or the foot of the row's height.
+        const std::int32_t room = std::max(0, row_height - laid.height);
+        const std::int32_t offset = cell.vertical == VerticalAlignment::kCenter   ? room / 2
+                                    : cell.vertical == VerticalAlignment::kBottom ? room
+                                                                                   : 0;
         for (auto& [top, line] : laid.lines) {
             // What an exact row height or the page cannot hold is not drawn.
             if (top + line.height > row_height || y + top + line.height > frame_.bottom) break;
-            PlaceLine(line, laid.left + gap, y + top, page);
+            PlaceLine(line, laid.left + gap, y + offset + top, page);
         }
         const auto add_line = [&](const CellBorder& border, std::int32_t left, std::int32_t top, std::int32_t right,
                                   std::int32_t lower) {
@@ -136,13 +240,20 @@ bool TextPaginator::TakeFootnotes(const TextParagraph& paragraph, std::int32_t l
         used = cursor_.run + (cursor_.offset >= paragraph.runs[cursor_.run].text.size() ? 1 : 0);
     std::size_t end = reference_;
     while (end < references.size() && references[end].run <= used) ++end;
-    if (end == reference_) return page_empty || line_bottom <= body_bottom_;
+    if (!TakeNotes(references, reference_, end, line_bottom, page_empty)) return false;
+    reference_ = end;
+    return true;
+}
+
+bool TextPaginator::TakeNotes(const std::vector<FootnoteReference>& references, std::size_t begin, std::size_t end,
+                              std::int32_t line_bottom, bool page_empty) {
+    if (end == begin) return page_empty || line_bottom <= body_bottom_;
     const std::size_t lines_before = note_lines_.size();
     const std::int32_t height_before = notes_height_;
     std::int32_t height = notes_height_ == 0 ? breaker_.Y(kSeparatorSpace) : notes_height_;
     // Nothing is laid out beyond what the page could show.
     const std::int32_t room = notes_bottom_ - frame_.top;
-    for (std::size_t i = reference_; i < end && height <= room; ++i)
+    for (std::size_t i = begin; i < end && height <= room; ++i)
         if (references[i].footnote < document_.footnotes.size())
             LayPart(document_.footnotes[references[i].footnote].paragraphs, kMostPartLines, note_lines_, height);
     const std::int32_t bottom = std::min(frame_.bottom, notes_bottom_ - height);
@@ -154,7 +265,6 @@ bool TextPaginator::TakeFootnotes(const TextParagraph& paragraph, std::int32_t l
     }
     notes_height_ = height;
     body_bottom_ = bottom;
-    reference_ = end;
     return true;
 }
 
@@ -162,9 +272,7 @@ void TextPaginator::PlaceFootnotes(std::int32_t body_end, TextPage& page) {
     if (notes_height_ == 0) return;
     // Footnotes too tall for the page start below the body and are cut at its foot.
     const std::int32_t top = std::max(body_end, notes_bottom_ - notes_height_);
-    const std::int32_t rule = top + breaker_.Y(kSeparatorOffset);
-    page.borders.push_back({frame_.left, rule, frame_.left + (frame_.right - frame_.left) / 3,
-                            rule + std::max(1, breaker_.Y(kSeparatorThickness)), 0});
+    PlaceSeparator(frame_.left, top, page);
     // The lines' offsets count from the separator's space.
     for (auto& [offset, line] : note_lines_) {
         if (top + offset + line.height > notes_bottom_) break;
@@ -188,41 +296,76 @@ bool TextPaginator::NextPage(TextPage& page) {
     notes_height_ = 0;
     body_bottom_ = frame_.bottom;
 
+    column_ = 0;
     std::int32_t y = frame_.top;
-    const std::int32_t width = frame_.right - frame_.left;
+    std::int32_t lowest = y;  // the foot of the deepest column
     LaidLine line;
     while (!AtEnd()) {
+        lowest = std::max(lowest, y);
         const TextParagraph& paragraph = document_.paragraphs[paragraph_];
-        if (paragraph.IsRow()) {
-            if (paragraph.row < document_.rows.size() && !PlaceRow(document_.rows[paragraph.row], y, page)) break;
+        const std::int32_t left = columns_[column_].first;
+        if (paragraph.IsRow() || paragraph.note_separator) {
+            CloseBox(y, true, page);
+            box_.resumed = false;
+            if (paragraph.note_separator) {
+                const std::int32_t height = breaker_.Y(kSeparatorSpace);
+                if (page.lines > 0 && y + height > body_bottom_) {
+                    if (NextColumn(y, page)) continue;
+                    break;
+                }
+                PlaceSeparator(left, y, page);
+                y += height;
+            } else if (paragraph.row < document_.rows.size() && !PlaceRow(document_.rows[paragraph.row], y, page)) {
+                if (NextColumn(y, page)) continue;
+                break;
+            }
             ++paragraph_;
             cursor_ = {};
             continue;
         }
         const LineBreaker::Cursor saved = cursor_;
-        if (!breaker_.NextLine(paragraph, width, cursor_, line)) {
+        if (!breaker_.NextLine(paragraph, columns_[column_].second, cursor_, line)) {
             ++paragraph_;
             cursor_ = {};
             reference_ = 0;
             continue;
         }
-        if (!TakeFootnotes(paragraph, y + line.before + line.height, page.lines == 0)) {
-            // The line opens the next page instead.
+        const ParagraphFormat& format = paragraph.format;
+        if (box_.open && (!format.borders.Any() || !SharesBox(box_.format, format))) CloseBox(y, true, page);
+        const bool opens = format.borders.Any() && !box_.open;
+        const bool resumes = opens && box_.resumed && SharesBox(box_.format, format);
+        const std::int32_t extra = opens && !resumes ? BoxTopExtra(format) : 0;
+        if (!TakeFootnotes(paragraph, y + line.before + extra + line.height, page.lines == 0)) {
+            // The line opens the next column or page instead.
             cursor_ = saved;
+            if (NextColumn(y, page)) continue;
             break;
         }
         y += line.before;
-        PlaceLine(line, frame_.left, y, page);
+        if (opens) {
+            box_ = Box{true, resumes, format, y};
+            y += extra;
+        }
+        PlaceLine(line, left, y, page);
         ++page.lines;
-        y += line.height + line.after;
+        y += line.height;
         if (cursor_.done) {
             ++paragraph_;
             cursor_ = {};
             reference_ = 0;
+            // The box ends with the last of the paragraphs that share it.
+            const bool shared = !AtEnd() && !document_.paragraphs[paragraph_].IsRow() &&
+                                !document_.paragraphs[paragraph_].note_separator &&
+                                SharesBox(format, document_.paragraphs[paragraph_].format);
+            if (!shared) CloseBox(y, true, page);
         }
+        y += line.after;
         if (line.page_break) break;
     }
-    PlaceFootnotes(y, page);
+    CloseBox(y, AtEnd(), page);
+    lowest = std::max(lowest, y);
+    PlaceColumnRules(lowest, page);
+    PlaceFootnotes(lowest, page);
     if (frame_.footer_bottom > 0) PlacePart(document_.footer, true, page);
     return true;
 }

@@ -57,7 +57,7 @@ struct PlacedPicture {
 };
 
 // What a page draws, in this order: fills (cell shading, highlights),
-// pictures, texts, then the lines of cell borders.
+// pictures, texts, then the lines of cell and paragraph borders and rules.
 struct TextPage {
     std::vector<PlacedRect> fills;
     std::vector<PlacedPicture> pictures;
@@ -124,6 +124,9 @@ private:
     void Place(LaidLine& line, std::int32_t start, std::int32_t end, std::size_t style, std::u16string_view text);
     void Finish(const ParagraphFormat& format, bool last, std::int32_t width, std::int32_t indent,
                 std::int32_t content_end, LaidLine& line);
+    // Puts a line holding right-to-left text, or of a right-to-left
+    // paragraph, into the order it is seen in (text_bidi.cpp).
+    void ReorderForDisplay(bool right_to_left, LaidLine& line, std::int32_t& content_end);
 
     const TextDocument& document_;
     TextMeasurer& measurer_;
@@ -142,6 +145,25 @@ public:
 
 private:
     void PlaceLine(LaidLine& line, std::int32_t left, std::int32_t top, TextPage& page) const;
+    // The columns of the body on a page: left edge and width, device units.
+    void LayColumns();
+    // The next column of the page, its top at y; false on the page's last.
+    bool NextColumn(std::int32_t& y, TextPage& page);
+    // Lines of rules between the columns used, down to `bottom`.
+    void PlaceColumnRules(std::int32_t bottom, TextPage& page) const;
+    // Paragraph borders: consecutive paragraphs with the same ones share one
+    // box, which closes (with its bottom line when `ends`) at y.
+    struct Box {
+        bool open = false;
+        bool resumed = false;  // continued from the column or page before: no top line
+        ParagraphFormat format;
+        std::int32_t top = 0;
+    };
+    static bool SharesBox(const ParagraphFormat& a, const ParagraphFormat& b);
+    std::int32_t BoxTopExtra(const ParagraphFormat& format) const;
+    void CloseBox(std::int32_t& y, bool ends, TextPage& page);
+    // The separator of the endnotes, at y.
+    void PlaceSeparator(std::int32_t left, std::int32_t top, TextPage& page) const;
     using PartLines = std::vector<std::pair<std::int32_t, LaidLine>>;  // top from the part's top, line
     // Places a table row at y; false when it does not fit above the body's bottom and the page holds something.
     bool PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page);
@@ -153,6 +175,10 @@ private:
     // Lays out the footnotes referenced by the line just taken from `paragraph`;
     // false when the line with them does not fit on a page that holds something.
     bool TakeFootnotes(const TextParagraph& paragraph, std::int32_t line_bottom, bool page_empty);
+    // Lays out the footnotes of `references` [begin, end) for a line or row
+    // ending at `line_bottom`; false (taking none) when they do not fit together.
+    bool TakeNotes(const std::vector<FootnoteReference>& references, std::size_t begin, std::size_t end,
+                   std::int32_t line_bottom, bool page_empty);
     // The separator and the footnotes taken at the page's foot, below `body_end`.
     void PlaceFootnotes(std::int32_t body_end, TextPage& page);
 
@@ -169,6 +195,9 @@ private:
     PartLines note_lines_;
     std::int32_t notes_height_ = 0;
     std::int32_t body_bottom_ = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> columns_;  // left, width
+    std::size_t column_ = 0;
+    Box box_;
 };
 
 }  // namespace tessik

@@ -126,9 +126,15 @@ void LineBreaker::Finish(const ParagraphFormat& format, bool last, std::int32_t 
                          std::int32_t content_end, LaidLine& line) {
     const std::int32_t room = width - content_end;
     std::int32_t shift = 0;
-    if (format.alignment == Alignment::kCenter) shift = std::max(0, room / 2);
-    else if (format.alignment == Alignment::kRight) shift = std::max(0, room);
-    else if (format.alignment == Alignment::kJustify && !last && room > 0) {
+    // A right-to-left paragraph starts at the right: its alignments are mirrored.
+    Alignment alignment = format.alignment;
+    if (format.right_to_left && alignment != Alignment::kCenter)
+        alignment = alignment == Alignment::kRight ? Alignment::kLeft
+                    : alignment == Alignment::kJustify && last ? Alignment::kRight
+                    : alignment == Alignment::kLeft ? Alignment::kRight : alignment;
+    if (alignment == Alignment::kCenter) shift = std::max(0, room / 2);
+    else if (alignment == Alignment::kRight) shift = std::max(0, room);
+    else if (alignment == Alignment::kJustify && !last && room > 0) {
         // The room left is spread over the spaces between the words: each word becomes a piece.
         std::size_t gaps = 0;
         for (const LaidLine::Piece& piece : line.pieces)
@@ -186,8 +192,12 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
     if (cursor.done) return false;
     const ParagraphFormat& format = paragraph.format;
     const bool first_line = cursor.first_line;
-    const std::int32_t indent = X(std::int64_t{format.left_indent} + (first_line ? format.first_indent : 0));
-    const std::int32_t width = std::max(1, column_width - indent - X(format.right_indent));
+    // The line's start indent and its end indent; in a right-to-left paragraph
+    // the start is on the right, and `indent`, the line's left edge, is the end's.
+    const std::int32_t start_indent = X(std::int64_t{format.left_indent} + (first_line ? format.first_indent : 0));
+    const std::int32_t end_indent = X(format.right_indent);
+    const std::int32_t width = std::max(1, column_width - start_indent - end_indent);
+    const std::int32_t indent = format.right_to_left ? end_indent : start_indent;
     if (first_line) line.before = Y(format.space_before);
     cursor.first_line = false;
     // An empty line still has the height of the paragraph's first style.
@@ -203,6 +213,7 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
     const auto end_line = [&](bool last) {
         AlignTab(line, tab, x, content_end);
         if (last) cursor.done = true;
+        ReorderForDisplay(format.right_to_left, line, content_end);
         Finish(format, last, width, indent, content_end, line);
         return true;
     };
@@ -225,6 +236,7 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
                 ParagraphFormat unjustified = format;
                 unjustified.alignment = Alignment::kLeft;
                 AlignTab(line, tab, x, content_end);
+                ReorderForDisplay(format.right_to_left, line, content_end);
                 Finish(unjustified, false, width, indent, content_end, line);
                 return true;
             }

@@ -297,7 +297,8 @@ TEST(RichTextPages, FootnotesOfPageOneAtItsFootWithTheirMarks) {
     const LayoutFrame frame{0, 0, 200, 300, 40, 144, 144};
     std::string rtf = "{\\rtf1 One{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} First.}\\par "
                       "Two{\\super *}{\\footnote\\pard{\\super *} Own.}\\par "
-                      "Three{\\super\\chftn}{\\footnote\\ftnalt An endnote.}{\\footnote\\pard{\\super\\chftn} Second.}\\par ";
+                      "Three{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} An endnote.} and{\\super\\chftn}"
+                      "{\\footnote\\pard{\\super\\chftn} Second.}\\par ";
     for (int i = 0; i < 20; ++i) rtf += "L\\par ";
     rtf += "Late{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Later.}\\par}";
     const TextDocument document = ReadRichText(rtf, nullptr);
@@ -306,8 +307,9 @@ TEST(RichTextPages, FootnotesOfPageOneAtItsFootWithTheirMarks) {
     TextPaginator paginator(document, measurer, frame);
     TextPage page;
     ASSERT_TRUE(paginator.NextPage(page));
-    // Marks are numbered in order, a writer's own mark leaves the numbers alone; they stand raised.
-    for (const auto& [mark, after] : {std::pair{u"1", u"One"}, {u"*", u"Two"}, {u"2", u"Three"}}) {
+    // Marks are numbered in order, a writer's own mark leaves the numbers alone, an endnote is
+    // numbered apart in lower-case roman; they stand raised.
+    for (const auto& [mark, after] : {std::pair{u"1", u"One"}, {u"*", u"Two"}, {u"i", u"Three"}, {u"2", u" and"}}) {
         const PlacedText* word = Piece(page, after);
         const PlacedText* raised = Piece(page, mark);
         ASSERT_TRUE(word && raised);
@@ -329,13 +331,15 @@ TEST(RichTextPages, FootnotesOfPageOneAtItsFootWithTheirMarks) {
         EXPECT_GT(note->x, 0);  // after its mark
     }
     EXPECT_EQ(Piece(page, u" Later."), nullptr);
-    EXPECT_EQ(Piece(page, u"An endnote."), nullptr);
-    // The last footnote is drawn on the page of its reference, numbered 3.
+    EXPECT_EQ(Piece(page, u" An endnote."), nullptr);
+    // The last footnote is drawn on the page of its reference, numbered 3; the
+    // endnote follows the text, after a separator of its own.
     while (paginator.NextPage(page) && !Piece(page, u"Late")) {}
     ASSERT_NE(Piece(page, u"Late"), nullptr);
-    EXPECT_EQ(Lines(page), (std::vector<std::u16string>{u"Late", u"3", u"3", u" Later."}));
-    EXPECT_NE(Piece(page, u" Later."), nullptr);
-    EXPECT_EQ(page.borders.size(), 1u);
+    EXPECT_EQ(Lines(page), (std::vector<std::u16string>{u"Late", u"3", u"i", u" An endnote.", u"3", u" Later."}));
+    ASSERT_EQ(page.borders.size(), 2u);
+    EXPECT_LT(page.borders[0].top, Piece(page, u" An endnote.")->baseline);
+    EXPECT_GT(page.borders[0].top, Piece(page, u"Late")->baseline);
 
     // A footnote taller than the page is cut at its foot; the line that refers to it still comes first.
     std::string tall = "{\\rtf1 Ref{\\footnote ";
