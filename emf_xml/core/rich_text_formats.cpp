@@ -92,10 +92,9 @@ bool BorderWord(GroupState& s, std::string_view word, bool has_number, std::int3
     if (word == "brdrw" && has_number) apply([&](ParagraphBorder& b) { b.width = std::clamp(n, 1, 255); });
     else if (word == "brdrcf" && has_number) apply([&](ParagraphBorder& b) { b.color = colors.Color(n, 0); });
     else if (word == "brsp" && has_number) apply([&](ParagraphBorder& b) { b.space = std::clamp(n, 0, 1440); });
-    else if (word == "brdrnone" || word == "brdrnil" || word == "brdrtbl") apply([](ParagraphBorder& b) { b = {}; });
+    else if (word == "brdrnone" || word == "brdrnil" || word == "brdrtbl") apply([](ParagraphBorder& b) { b.drawn = false; });
     // A line style (single, thick, double, dotted...): drawn as a single line.
-    else if (word.size() > 4 && word.substr(0, 4) == "brdr")
-        apply([](ParagraphBorder& b) { b.width = b.width > 0 ? b.width : 10; });
+    else if (word.size() > 4 && word.substr(0, 4) == "brdr") apply([](ParagraphBorder& b) { b.drawn = true; });
     else return false;
     return true;
 }

@@ -84,7 +84,7 @@ void LineBreaker::ReorderForDisplay(bool right_to_left, LaidLine& line, std::int
         for (char16_t c : piece.text) units.push_back({c, i, 0, DirectionOf(c)});
     }
     // Spaces at the line's end hang past it and are not drawn.
-    while (!units.empty() && units.back().direction == Direction::kNeutral && units.back().c != kPictureMark) units.pop_back();
+    while (!units.empty() && (units.back().c == u' ' || units.back().c == 0)) units.pop_back();
     if (units.empty()) return;
 
     const Direction paragraph = right_to_left ? Direction::kRight : Direction::kLeft;

@@ -58,18 +58,20 @@ struct TabStop {
     bool operator==(const TabStop&) const = default;
 };
 
-// One line of a paragraph's border: its thickness, colour and its distance
-// from the text (twips).
+// One line of a paragraph's border: drawn once it has a line style; its
+// thickness, colour and its distance from the text (twips).
 struct ParagraphBorder {
-    std::int32_t width = 0;  // 0: none
+    bool drawn = false;
+    std::int32_t width = 0;  // 0: the thickness of a plain line
     std::uint32_t color = 0;
     std::int32_t space = 0;
+    std::int32_t Thickness() const { return drawn ? (width > 0 ? width : 10) : 0; }
     bool operator==(const ParagraphBorder&) const = default;
 };
 
 struct ParagraphBorders {
     ParagraphBorder top, left, bottom, right;
-    bool Any() const { return top.width > 0 || left.width > 0 || bottom.width > 0 || right.width > 0; }
+    bool Any() const { return top.drawn || left.drawn || bottom.drawn || right.drawn; }
     bool operator==(const ParagraphBorders&) const = default;
 };
 

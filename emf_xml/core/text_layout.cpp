@@ -83,7 +83,7 @@ bool TextPaginator::SharesBox(const ParagraphFormat& a, const ParagraphFormat& b
 
 std::int32_t TextPaginator::BoxTopExtra(const ParagraphFormat& format) const {
     const ParagraphBorder& top = format.borders.top;
-    return top.width > 0 ? std::max(1, breaker_.Y(top.width)) + breaker_.Y(top.space) : 0;
+    return top.drawn ? std::max(1, breaker_.Y(top.Thickness())) + breaker_.Y(top.space) : 0;
 }
 
 void TextPaginator::CloseBox(std::int32_t& y, bool ends, TextPage& page) {
@@ -97,20 +97,20 @@ void TextPaginator::CloseBox(std::int32_t& y, bool ends, TextPage& page) {
     const std::int32_t column_left = columns_[column_].first, column_right = column_left + columns_[column_].second;
     const std::int32_t text_left = column_left + breaker_.X(format.right_to_left ? format.right_indent : near);
     const std::int32_t text_right = column_right - breaker_.X(format.right_to_left ? near : format.right_indent);
-    const auto thick_x = [&](const ParagraphBorder& border) { return std::max(1, breaker_.X(border.width)); };
-    const auto thick_y = [&](const ParagraphBorder& border) { return std::max(1, breaker_.Y(border.width)); };
-    const std::int32_t left = borders.left.width > 0 ? text_left - breaker_.X(borders.left.space) - thick_x(borders.left) : text_left;
-    const std::int32_t right = borders.right.width > 0 ? text_right + breaker_.X(borders.right.space) + thick_x(borders.right) : text_right;
-    if (borders.top.width > 0 && !box_.resumed)
+    const auto thick_x = [&](const ParagraphBorder& border) { return std::max(1, breaker_.X(border.Thickness())); };
+    const auto thick_y = [&](const ParagraphBorder& border) { return std::max(1, breaker_.Y(border.Thickness())); };
+    const std::int32_t left = borders.left.drawn ? text_left - breaker_.X(borders.left.space) - thick_x(borders.left) : text_left;
+    const std::int32_t right = borders.right.drawn ? text_right + breaker_.X(borders.right.space) + thick_x(borders.right) : text_right;
+    if (borders.top.drawn && !box_.resumed)
         page.borders.push_back({left, box_.top, right, box_.top + thick_y(borders.top), borders.top.color});
-    if (ends && borders.bottom.width > 0) {
+    if (ends && borders.bottom.drawn) {
         y += breaker_.Y(borders.bottom.space);
         page.borders.push_back({left, y, right, y + thick_y(borders.bottom), borders.bottom.color});
         y += thick_y(borders.bottom);
     }
-    if (borders.left.width > 0)
+    if (borders.left.drawn)
         page.borders.push_back({left, box_.top, left + thick_x(borders.left), y, borders.left.color});
-    if (borders.right.width > 0)
+    if (borders.right.drawn)
         page.borders.push_back({right - thick_x(borders.right), box_.top, right, y, borders.right.color});
     // A paragraph that goes on in the next column or page takes its box along, without a top line.
     box_.resumed = !ends;

@@ -14,11 +14,10 @@
 #include "emf_xml/core/text_document.h"
 #include "emf_xml/core/text_layout.h"
 #include "emf_xml/tests/rich_text_corpus.h"
+#include "emf_xml/tests/rich_text_pages.h"
 
 namespace tessik::testing {
 namespace {
-
-std::u16string U(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // The C library's tables under the names it knows Windows code pages by.
 std::u16string DecodeWithIconv(std::string_view bytes, std::uint32_t code_page) {
@@ -41,43 +40,6 @@ std::u16string DecodeWithIconv(std::string_view bytes, std::uint32_t code_page) 
     iconv_close(converter);
     out.resize(out.size() - to_left / 2);
     return out;
-}
-
-// Every character is 10 units wide; lines are 20 high (ascent 16, descent 4).
-class FixedMeasurer : public TextMeasurer {
-public:
-    FontMetrics Metrics(const TextStyle&) override { return {16, 4}; }
-    std::int32_t Width(const TextStyle&, std::u16string_view text) override {
-        measured += text.size();
-        return static_cast<std::int32_t>(text.size()) * 10;
-    }
-    std::size_t measured = 0;
-};
-
-TextPage FirstPage(const TextDocument& document, LayoutFrame frame) {
-    FixedMeasurer measurer;
-    TextPaginator paginator(document, measurer, frame);
-    TextPage page;
-    paginator.NextPage(page);
-    return page;
-}
-
-// The texts of a page line by line (pieces of one baseline joined).
-std::vector<std::u16string> Lines(const TextPage& page) {
-    std::vector<std::u16string> lines;
-    std::int32_t baseline = INT32_MIN;
-    for (const PlacedText& piece : page.pieces) {
-        if (piece.baseline != baseline) lines.emplace_back();
-        baseline = piece.baseline;
-        lines.back() += piece.text;
-    }
-    return lines;
-}
-
-const PlacedText* Piece(const TextPage& page, std::u16string_view text) {
-    for (const PlacedText& piece : page.pieces)
-        if (piece.text == text) return &piece;
-    return nullptr;
 }
 
 std::string ReadCorpus(const std::string& name) {
