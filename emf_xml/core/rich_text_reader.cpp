@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "emf_xml/core/text_layout.h"
+
 namespace tessik {
 namespace rich_text {
 namespace {
@@ -392,7 +394,18 @@ void RichTextReader::Add(std::u16string_view text, std::size_t picture) {
     std::vector<TextParagraph>& paragraphs = Target();
     if (paragraphs.empty() || paragraphs.back().IsRow()) paragraphs.emplace_back();
     std::vector<TextRun>& runs = paragraphs.back().runs;
-    const std::size_t style = document_.StyleIndex(state().style);
+    std::size_t style = document_.StyleIndex(state().style);
+    if (picture == static_cast<std::size_t>(-1) && HasRightToLeftLetters(text)) {
+        // Hebrew or Arabic in a font of another script: a word processor
+        // draws it with a font that has its letters, as the script's character set asks for.
+        TextStyle scripted = state().style;
+        const bool arabic = std::any_of(text.begin(), text.end(), [](char16_t c) {
+            return (c >= 0x0600 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFEFE);
+        });
+        const std::uint8_t charset = arabic ? 178 : 177;
+        if (scripted.charset != 177 && scripted.charset != 178) scripted.charset = charset;
+        style = document_.StyleIndex(scripted);
+    }
     if (picture != static_cast<std::size_t>(-1) || runs.empty() || runs.back().style != style ||
         runs.back().picture != static_cast<std::size_t>(-1))
         runs.push_back({style, {}, picture});

@@ -65,6 +65,10 @@ struct Unit {
 
 }  // namespace
 
+bool HasRightToLeftLetters(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), IsRightToLeftLetter);
+}
+
 void LineBreaker::ReorderForDisplay(bool right_to_left, LaidLine& line, std::int32_t& content_end) {
     bool needed = right_to_left;
     for (const LaidLine::Piece& piece : line.pieces)

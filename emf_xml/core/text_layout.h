@@ -66,6 +66,11 @@ struct TextPage {
     std::size_t lines = 0;
 };
 
+// Whether text holds Hebrew or Arabic letters: laid out, such a piece is in
+// the order it is seen, which a system that orders right-to-left text itself
+// must be told to keep.
+bool HasRightToLeftLetters(std::u16string_view text);
+
 // Twips (1/1440 inch) to device units at `dots_per_inch`, rounded.
 std::int32_t TwipsToDevice(std::int64_t twips, std::int32_t dots_per_inch);
 

@@ -1,6 +1,7 @@
 // Text pages recorded under Wine: the UTF-16 texts of page 1's text records
-// for every rich-text document of the corpus, and what a document with a
-// table, lists, pictures and footnotes records.
+// for every rich-text document of the corpus, and what documents with a
+// table, lists, pictures, footnotes, endnotes, borders, columns and
+// right-to-left text record.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,53 @@ TEST(TextPagesUnderWine, FootnotesAtThePageFootWithTheirNumbers) {
     EXPECT_GT(second_note->y, first_note->y);
     EXPECT_LT(second_note->y, 1123 - 90);
     EXPECT_GE(page.rectangles, 1u);  // the separator
+}
+
+TEST(TextPagesUnderWine, CellAlignmentBordersNotesAndRightToLeftAreRecorded) {
+    const RecordedPage page = FirstPage(std::string("Z:") + TESSIK_TEXT_SEEDS + "/layout-features.rtf", true);
+    const auto find = [&](std::u16string_view start) -> const RecordedText* {
+        for (const RecordedText& text : page.texts)
+            if (text.text.rfind(start, 0) == 0) return &text;
+        return nullptr;
+    };
+    const RecordedText* top = find(u"Top cell:");
+    const RecordedText* centred = find(u"Centred cell");
+    const RecordedText* bottom = find(u"Bottom cell");
+    const RecordedText* endnote_line = find(u"Text with an endnote");
+    const RecordedText* first_endnote = find(u" The first endnote.");
+    const RecordedText* cell_note = find(u" A footnote referenced inside a table cell.");
+    ASSERT_TRUE(top && centred && bottom && endnote_line && first_endnote && cell_note);
+    // The row's cells at its top, middle and foot.
+    EXPECT_LT(top->y, centred->y);
+    EXPECT_LT(centred->y, bottom->y);
+    // Endnotes follow the text; the footnote of the cell stands at the page's foot.
+    EXPECT_GT(first_endnote->y, endnote_line->y);
+    EXPECT_GT(cell_note->y, 900);
+    ASSERT_NE(find(u"ii"), nullptr);
+    // Twelve cell borders and one shading, a box of four lines and a line under
+    // a paragraph, the separators of the footnotes and the endnotes.
+    EXPECT_EQ(page.rectangles, 12u + 1u + 4u + 1u + 2u);
+    // Right-to-left text recorded in the order it is seen, numbers left to right within.
+    const std::u16string shown = u"\u05E8\u05E4\u05E1 2024 \u05DD\u05DC\u05D5\u05E2 \u05DD\u05D5\u05DC\u05E9";
+    const RecordedText* hebrew = find(shown);
+    ASSERT_NE(hebrew, nullptr);
+    EXPECT_GT(hebrew->x, 300);  // at the right
+    EXPECT_NE(find(u"Latin text with the Hebrew word "), nullptr);
+    EXPECT_NE(find(u"\u05E8\u05E4\u05E1"), nullptr);
+}
+
+TEST(TextPagesUnderWine, ColumnsFillTheLeftThenTheRight) {
+    const RecordedPage page = FirstPage(std::string("Z:") + TESSIK_TEXT_SEEDS + "/columns.rtf", true);
+    ASSERT_FALSE(page.texts.empty());
+    // Half the A4 page's 794 units: the left column's texts end before it, the right one's start after it.
+    std::int32_t left_top = INT32_MAX, right_top = INT32_MAX, left_bottom = 0;
+    for (const RecordedText& text : page.texts) {
+        (text.x < 397 ? left_top : right_top) = std::min(text.x < 397 ? left_top : right_top, text.y);
+        if (text.x < 397) left_bottom = std::max(left_bottom, text.y);
+    }
+    EXPECT_EQ(left_top, right_top);
+    EXPECT_GT(left_bottom, 900);
+    EXPECT_GE(page.rectangles, 1u);  // the line between
 }
 
 TEST(TextPagesUnderWine, PlainTextKeepsItsLines) {

@@ -193,7 +193,11 @@ struct TextPageSource::Device : TextMeasurer {
                 SetTextColor(dc, style.color & 0xFFFFFF);
                 current_style = piece.style;
             }
-            ExtTextOutW(dc, piece.x, piece.baseline, 0, nullptr, reinterpret_cast<const wchar_t*>(piece.text.data()),
+            // Pieces are laid out in the order they are seen; the system would
+            // order right-to-left text again (and, under Wine, shapes Arabic
+            // with its letters in the wrong order), so it is told to draw them as they stand.
+            const UINT options = HasRightToLeftLetters(piece.text) ? ETO_IGNORELANGUAGE : 0;
+            ExtTextOutW(dc, piece.x, piece.baseline, options, nullptr, reinterpret_cast<const wchar_t*>(piece.text.data()),
                         static_cast<UINT>(piece.text.size()), nullptr);
         }
         SelectObject(dc, original);
