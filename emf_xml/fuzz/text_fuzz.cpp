@@ -1,6 +1,6 @@
 // Any bytes as rich text and as plain text, laid out into every page with a
 // fixed-width measurer: no crash, no hang, a page count bounded by the text,
-// and every run, row and picture index inside its table. The decoder stands in
+// and every run, row, picture and footnote index inside its table. The decoder stands in
 // for the system's code pages: double-byte ones take bytes in pairs.
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +42,9 @@ std::u16string Decode(std::string_view bytes, std::uint32_t code_page) {
 void CheckIndexes(const tessik::TextDocument& document, const std::vector<tessik::TextParagraph>& paragraphs, bool in_cell) {
     for (const auto& paragraph : paragraphs) {
         if (paragraph.IsRow() && (in_cell || paragraph.row >= document.rows.size())) std::abort();
+        if (paragraph.note_separator && (in_cell || !paragraph.runs.empty())) std::abort();
+        for (const auto& reference : paragraph.footnotes)
+            if (reference.footnote >= document.footnotes.size() || reference.run > paragraph.runs.size()) std::abort();
         for (const auto& run : paragraph.runs) {
             if (run.style >= document.styles.size()) std::abort();
             if (run.picture != static_cast<std::size_t>(-1) && run.picture >= document.pictures.size()) std::abort();

@@ -200,5 +200,22 @@ TEST(RightToLeft, LinesShownInTheirReadingOrderAndMirrored) {
     EXPECT_EQ(page.pieces[1].x, 25);
 }
 
+TEST(RightToLeft, HebrewAndArabicRunsTakeAFontOfTheirScript) {
+    const struct {
+        const char* text;
+        std::uint8_t charset;
+    } cases[] = {{"\\f0 abc", 0}, {"\\f0 a\\u1488?", 177}, {"\\f0 \\u1605?", 178}, {"\\f1 \\u1488?", 178}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextDocument document =
+            ReadRichText(std::string("{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset178 Arial;}}") + c.text + "}", nullptr);
+        ASSERT_EQ(document.paragraphs.size(), 1u);
+        ASSERT_FALSE(document.paragraphs[0].runs.empty());
+        const TextStyle& style = document.styles[document.paragraphs[0].runs.back().style];
+        EXPECT_EQ(style.charset, c.charset);
+        EXPECT_EQ(style.face, "Arial");
+    }
+}
+
 }  // namespace
 }  // namespace tessik::testing
