@@ -296,6 +296,7 @@ void RichTextReader::ControlWord(std::string_view word, bool has_number, std::in
     }
     else if (word == "line") AppendChar(u'\v');
     else if (word == "page") AppendChar(u'\f');
+    else if (word == "column") AppendChar(kColumnBreak);
     else if (word == "tab") AppendChar(u'\t');
     else if (word == "lquote") AppendChar(0x2018);
     else if (word == "rquote") AppendChar(0x2019);

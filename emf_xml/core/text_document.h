@@ -1,8 +1,8 @@
 // Text laid out into pages: the document model shared by the plain-text and
-// rich-text readers and the paginator. Characters are UTF-16 units; four
+// rich-text readers and the paginator. Characters are UTF-16 units; five
 // control units stand inside runs: '\t' a tab, '\v' a line break within the
-// paragraph, '\f' a page break, and U+FFFC the place of a picture (the run's
-// `picture`). Lengths of the rich-text model are in twips (1/1440 inch).
+// paragraph, '\f' a page break, kColumnBreak a column break, and U+FFFC the
+// place of a picture (the run's `picture`). Lengths of the rich-text model are in twips (1/1440 inch).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,8 @@ namespace tessik {
 inline constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
 // The character that holds a picture's place in a run.
 inline constexpr char16_t kPictureMark = 0xFFFC;
+// The character of a column break (a page break where the page has one column).
+inline constexpr char16_t kColumnBreak = 0x000E;
 // Font, colour, list and style tables, and the distinct character formats of a
 // document, hold at most this many entries: a hostile file cannot make them
 // grow without bound, and no real document comes near.

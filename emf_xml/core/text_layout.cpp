@@ -361,6 +361,7 @@ bool TextPaginator::NextPage(TextPage& page) {
         }
         y += line.after;
         if (line.page_break) break;
+        if (line.column_break && !NextColumn(y, page)) break;
     }
     CloseBox(y, AtEnd(), page);
     lowest = std::max(lowest, y);

@@ -89,6 +89,7 @@ struct LaidLine {
     std::int32_t before = 0;  // space above the line (the paragraph's space before)
     std::int32_t after = 0;   // space below the line (the paragraph's space after)
     bool page_break = false;
+    bool column_break = false;
 };
 
 // Breaks the lines of paragraphs. Every line takes at least one character or

@@ -12,7 +12,9 @@ constexpr std::size_t kNoPicture = static_cast<std::size_t>(-1);
 // (a text without spaces) is measured a window at a time, never as a whole.
 constexpr std::size_t kWordWindow = 256;
 
-bool EndsWord(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == kPictureMark; }
+bool EndsWord(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == kColumnBreak || c == kPictureMark;
+}
 
 }  // namespace
 
@@ -228,9 +230,10 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
         if (full) return end_line(false);
         const TextStyle& style = Style(run.style);
         const char16_t c = run.text[cursor.offset];
-        if (c == u'\v' || c == u'\f') {
+        if (c == u'\v' || c == u'\f' || c == kColumnBreak) {
             ++cursor.offset;
             line.page_break = c == u'\f';
+            line.column_break = c == kColumnBreak;
             // A line ended by a break is not stretched to the right edge.
             if (format.alignment == Alignment::kJustify) {
                 ParagraphFormat unjustified = format;

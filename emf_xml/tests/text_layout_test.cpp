@@ -152,6 +152,18 @@ TEST(Columns, TheBodyFlowsDownOneColumnThenTheNext) {
         ASSERT_TRUE(paginator.NextPage(page));
         EXPECT_EQ(Lines(page).front(), u"P11");
     }
+    // A column break starts the next column, or the next page after the last column.
+    const TextDocument broken = ReadRichText("{\\rtf1\\cols2 A\\column B\\par C\\column D\\column E}", nullptr);
+    FixedMeasurer measurer;
+    TextPaginator paginator(broken, measurer, LayoutFrame{0, 0, 2000, 1000, 720});
+    TextPage first;
+    ASSERT_TRUE(paginator.NextPage(first));
+    EXPECT_EQ(Lines(first), (std::vector<std::u16string>{u"AB", u"C"}));
+    EXPECT_EQ(Piece(first, u"B")->x, 640 + 720);
+    EXPECT_EQ(Piece(first, u"B")->baseline, 16);
+    ASSERT_TRUE(paginator.NextPage(first));
+    EXPECT_EQ(Lines(first), std::vector<std::u16string>{u"DE"});
+    EXPECT_EQ(Piece(first, u"E")->x, 640 + 720);
     // Lines wrap at the column's width: 80 characters of 800.
     const TextPage page = FirstPage(ReadRichText("{\\rtf1\\cols2\\colsx400 " + std::string(100, 'x') + "}", nullptr),
                                     LayoutFrame{0, 0, 2000, 1000, 720});
