@@ -5,9 +5,6 @@
 namespace tessik::rich_text {
 namespace {
 
-// Lengths beyond 22 inches are cut to it, so that sums of them stay small.
-constexpr std::int32_t kLongestLength = 31680;
-
 std::int32_t Length(std::int32_t twips) { return std::clamp(twips, -kLongestLength, kLongestLength); }
 
 // Superscripts and subscripts are drawn at two thirds of the size, a third

@@ -10,8 +10,6 @@ namespace {
 // the text.
 constexpr std::size_t kLargestPicture = std::size_t{32} << 20;
 constexpr std::size_t kLargestPictureBytes = std::size_t{96} << 20;
-// Lengths beyond 22 inches are cut to it.
-constexpr std::int32_t kLongestLength = 31680;
 
 std::string Utf8(std::u16string_view text) {
     std::string out;

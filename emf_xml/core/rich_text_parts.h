@@ -16,6 +16,9 @@
 
 namespace tessik::rich_text {
 
+// Lengths beyond 22 inches are cut to it, so that sums of them stay small.
+inline constexpr std::int32_t kLongestLength = 31680;
+
 // Where the text of a group goes.
 enum class Destination : std::uint8_t {
     kText, kSkip, kFontTable, kColorTable, kUpr, kPicture, kListTable, kListOverrideTable, kLevelText, kListText,

@@ -18,9 +18,6 @@
 
 namespace tessik::rich_text {
 
-// Lengths beyond 22 inches are cut to it, so that sums of them stay small.
-inline constexpr std::int32_t kLongestLength = 31680;
-
 class RichTextReader {
 public:
     RichTextReader(std::string_view bytes, const TextDecoder& decode) : bytes_(bytes), decode_(decode) {}
