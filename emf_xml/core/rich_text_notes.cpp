@@ -75,6 +75,11 @@ void RichTextReader::BeginFootnote(GroupState& s) {
     FlushBytes();
     s.part = kFootnote;
     parts_[kFootnote].clear();
+    // A note is a text of its own: it does not take the borders, list or
+    // indents of the paragraph that refers to it.
+    s.paragraph = ParagraphFormat{};
+    s.border_side = -1;
+    s.list = s.list_level = 0;
     note_in_cell_ = s.in_table;
     endnote_ = false;
     // A note whose reference was \chftn takes the next number; one without

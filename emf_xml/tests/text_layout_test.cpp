@@ -104,6 +104,9 @@ TEST(Notes, FootnotesOfCellsAtTheFootEndnotesAfterTheText) {
         {"{\\rtf1\\aftnnauc Text{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} End.}\\par}", {u"Text", u"A", u"A", u" End."}, 0, 1},
         // Every note an endnote.
         {"{\\rtf1\\fet1 Text{\\super\\chftn}{\\footnote{\\super\\chftn} N.}\\par}", {u"Text", u"i", u"i", u" N."}, 0, 1},
+        // A note takes nothing of the format of the paragraph that refers to it.
+        {"{\\rtf1\\pard\\box\\brdrs\\qr Text{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn} End.}\\par}",
+         {u"Text", u"i", u"i", u" End."}, 0, 5},
         // Footnotes put at the document's end keep their numbers.
         {"{\\rtf1\\enddoc Text{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Note.}\\par More\\par}",
          {u"Text", u"1", u"More", u"1", u" Note."}, 0, 1},
