@@ -19,6 +19,7 @@ namespace {
 struct RecordedText {
     std::int32_t x = 0, y = 0;
     std::u16string text;
+    std::uint32_t options = 0;
 };
 
 struct RecordedPage {
@@ -48,6 +49,7 @@ RecordedPage ReadPage(const std::vector<std::uint8_t>& metafile) {
             text.y = At<std::int32_t>(metafile, offset + 40);
             const auto count = At<std::uint32_t>(metafile, offset + 44);
             const auto at = At<std::uint32_t>(metafile, offset + 48);
+            text.options = At<std::uint32_t>(metafile, offset + 52);
             if (at <= size && count <= (size - at) / 2)
                 for (std::uint32_t i = 0; i < count; ++i) text.text += At<char16_t>(metafile, offset + at + 2 * i);
             page.texts.push_back(std::move(text));
@@ -176,6 +178,9 @@ TEST(TextPagesUnderWine, CellAlignmentBordersNotesAndRightToLeftAreRecorded) {
     const RecordedText* hebrew = find(shown);
     ASSERT_NE(hebrew, nullptr);
     EXPECT_GT(hebrew->x, 300);  // at the right
+    // Drawn as it stands: the system would order it again.
+    EXPECT_EQ(hebrew->options & ETO_IGNORELANGUAGE, static_cast<std::uint32_t>(ETO_IGNORELANGUAGE));
+    EXPECT_EQ(top->options & ETO_IGNORELANGUAGE, 0u);
     EXPECT_NE(find(u"Latin text with the Hebrew word "), nullptr);
     EXPECT_NE(find(u"\u05E8\u05E4\u05E1"), nullptr);
 }
