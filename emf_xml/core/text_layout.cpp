@@ -62,6 +62,7 @@ void TextPaginator::LayColumns() {
 bool TextPaginator::NextColumn(std::int32_t& y, TextPage& page) {
     if (column_ + 1 >= columns_.size()) return false;
     CloseBox(y, false, page);
+    lowest_ = std::max(lowest_, y);
     ++column_;
     y = frame_.top;
     return true;
@@ -298,10 +299,9 @@ bool TextPaginator::NextPage(TextPage& page) {
 
     column_ = 0;
     std::int32_t y = frame_.top;
-    std::int32_t lowest = y;  // the foot of the deepest column
+    lowest_ = y;
     LaidLine line;
     while (!AtEnd()) {
-        lowest = std::max(lowest, y);
         const TextParagraph& paragraph = document_.paragraphs[paragraph_];
         const std::int32_t left = columns_[column_].first;
         if (paragraph.IsRow() || paragraph.note_separator) {
@@ -364,9 +364,9 @@ bool TextPaginator::NextPage(TextPage& page) {
         if (line.column_break && !NextColumn(y, page)) break;
     }
     CloseBox(y, AtEnd(), page);
-    lowest = std::max(lowest, y);
-    PlaceColumnRules(lowest, page);
-    PlaceFootnotes(lowest, page);
+    lowest_ = std::max(lowest_, y);
+    PlaceColumnRules(lowest_, page);
+    PlaceFootnotes(lowest_, page);
     if (frame_.footer_bottom > 0) PlacePart(document_.footer, true, page);
     return true;
 }

@@ -203,6 +203,7 @@ private:
     std::int32_t body_bottom_ = 0;
     std::vector<std::pair<std::int32_t, std::int32_t>> columns_;  // left, width
     std::size_t column_ = 0;
+    std::int32_t lowest_ = 0;  // the foot of the page's deepest column so far
     Box box_;
 };
 
