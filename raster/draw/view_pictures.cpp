@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "raster/draw/scaled_copies.h"
 #include "raster/store/image_store.h"
 
 #include "support/win/dib_info.h"
@@ -112,7 +113,10 @@ void DropViewPicture(const ViewPicture* picture) {
     std::erase_if(g_pictures, [&](const auto& p) { return p.get() == picture; });
 }
 
-void ForgetViewPictures() { g_pictures.clear(); }
+void ForgetViewPictures() {
+    g_pictures.clear();
+    ForgetScaledCopies();
+}
 
 std::size_t ViewPictureCount() { return g_pictures.size(); }
 

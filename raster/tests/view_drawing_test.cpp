@@ -21,8 +21,10 @@
 #include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/view_drawing.h"
+#include "raster/draw/scaled_copies.h"
 #include "raster/draw/view_pictures.h"
 #include "raster/store/image_store.h"
+#include "raster/store/level_builder.h"
 #include "raster/tests/palumen_in_host.h"
 #include "support/win/unique_handle.h"
 
@@ -689,6 +691,51 @@ TEST_F(StoreDrawingTest, OwnPixelsAgreeWithGdiplus) {
         EXPECT_GT(kViewSize * kViewSize - Count(ours, 0x30C060), 5000);
         palumen::ReleaseImage(image, true);
     }
+}
+
+// Views drawn one after another on the same image reuse the reduced copy
+// the first one kept: pans at its scale, zoom steps reducing it further, a
+// pan past its margin and a zoom out past its reach (made anew). Each agrees
+// with the drawing of that view without copies.
+TEST_F(StoreDrawingTest, ViewsFromAKeptReducedCopyAgreeWithGdiplus) {
+    const std::uint32_t block_colours[] = {0xE02010, 0x1060C0, 0xF0F0F0, 0x202020, 0x80C040, 0x9A5A2A};
+    const std::string blocks = folder_.file("copy-blocks.bmp");
+    raster_testing::WriteBmp24(blocks, 480, 320, [&](std::uint32_t x, std::uint32_t y) {
+        return block_colours[(x / 20 + 2 * (y / 20)) % 6];
+    });
+    const std::string scan = folder_.file("copy-scan.bmp");
+    raster_testing::WriteBmp1(scan, 480, 320, [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; });
+    struct View {
+        double scale;  // view pixels an image pixel
+        Point pan;
+    };
+    const View views[] = {{0.6, {0, 0, 0}},  {0.6, {25, 0, 0}},    {0.6, {-13, 31, 0}}, {0.5, {-13, 31, 0}},
+                          {0.4, {10, 5, 0}}, {0.31, {10, 5, 0}},   {0.6, {90, 70, 0}},  {0.75, {90, 70, 0}},
+                          {0.2, {0, 0, 0}}};
+    for (const std::string& path : {blocks, scan}) {
+        host::reset();
+        palumen::ImageRecord* image = palumen::OpenImage(path.c_str());
+        for (const View& view : views) {
+            SCOPED_TRACE(path + " at " + std::to_string(view.scale) + ", pan " + std::to_string(view.pan[0]));
+            host::set_view({view.pan, double(kViewSize), kViewSize, kViewSize});
+            const double d = view.scale;
+            auto entity = MakeImage({path, 480, 320, {-240 * d + 0.3, -160 * d - 0.2, 0}, {d, 0, 0}, {0, d, 0}});
+            // A reduced scan's line emphasis is made at another size by
+            // GDI+'s way (its refit): compared with our own pixels made
+            // from the level each time instead.
+            const bool scanned = path == scan;
+            palumen::g_view_pictures = scanned, palumen::g_scaled_copies = false;
+            const auto theirs = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
+            palumen::g_view_pictures = true, palumen::g_scaled_copies = true;
+            const auto ours = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
+            EXPECT_EQ(Disagreements(ours, theirs, kViewSize), 0);
+            EXPECT_GT(kViewSize * kViewSize - Count(ours, 0x30C060), 5000);
+        }
+        if (path == blocks) EXPECT_GT(palumen::ScaledCopyBytes(), 0u);  // the reductions kept copies
+        palumen::ReleaseImage(image, true);
+    }
+    palumen::FreeAllImages();
+    EXPECT_EQ(palumen::ScaledCopyBytes(), 0u);
 }
 
 // Another page unit than pixels (1/100 inch and the like on a printer) is

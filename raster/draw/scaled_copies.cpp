@@ -1,0 +1,182 @@
+#include "raster/draw/scaled_copies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "raster/store/level_builder.h"
+
+namespace palumen {
+namespace {
+
+// All copies together: a few zoom ranges of a 1280 x 1024 view with their
+// margins (a quarter of the view on each side), as 16-bit grey or 32-bit colour.
+constexpr std::size_t kCopyBytes = 32u << 20;
+constexpr double kMargin = 0.25;
+// Scales that differ by less than this are the same scale (pans compute
+// theirs anew from the view each time).
+constexpr double kSameScale = 1e-9;
+
+// Most recently used last.
+std::vector<std::unique_ptr<ScaledCopy>> g_copies;
+std::vector<std::uint8_t> g_grey;
+
+struct AxisPlan {
+    double origin = 0;
+    std::uint32_t count = 0;
+};
+
+// Copy pixel c shows level coordinate origin + c * scale at its centre, as
+// view pixel d shows source + (d - left) * scale: the copy's pixels are the
+// view's, further out. Every view pixel whose centre lies inside the level
+// at this scale and phase is within the margin's reach of the span.
+std::optional<AxisPlan> PlanAxis(double source, double scale, double left, std::int32_t first, std::int32_t end,
+                                 std::uint32_t level_size) {
+    const double margin = std::ceil(kMargin * (end - first));
+    const double lowest = std::ceil(left - source / scale);
+    const double highest = std::ceil(left + (level_size - source) / scale) - 1;
+    const double d0 = std::max(first - margin, lowest), d1 = std::min(end - 1 + margin, highest);
+    if (!(d1 >= d0) || d1 - d0 > 1 << 20) return std::nullopt;
+    return AxisPlan{source + (d0 - left) * scale, static_cast<std::uint32_t>(d1 - d0 + 1)};
+}
+
+// The level pixels under copy pixels 0 .. count - 1 with one of margin.
+void PartAxis(double origin, double scale, std::uint32_t count, std::uint32_t level_size, std::uint32_t& first,
+              std::uint32_t& size) {
+    const double from = std::clamp(std::floor(origin - scale / 2) - 1, 0.0, level_size - 1.0);
+    const double to = std::clamp(std::ceil(origin + (count - 1) * scale + scale / 2) + 1, from + 1, double(level_size));
+    first = static_cast<std::uint32_t>(from);
+    size = static_cast<std::uint32_t>(to - from);
+}
+
+void Touch(std::size_t i) {
+    std::rotate(g_copies.begin() + static_cast<std::ptrdiff_t>(i), g_copies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                g_copies.end());
+}
+
+}  // namespace
+
+bool g_scaled_copies = true;
+
+raster::SourcePixels ScaledCopy::Pixels() const {
+    return {pixels.data(), stride, width, height,
+            layout == raster::LevelLayout::Grey16 ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32, nullptr,
+            0};
+}
+
+raster::UprightMapping MappingInCopy(const ScaledCopy& copy, const ViewOfLevel& view) {
+    raster::UprightMapping m{(view.source_x - copy.origin_x) / copy.scale_x, (view.source_y - copy.origin_y) / copy.scale_y,
+                             view.source_width / copy.scale_x, view.source_height / copy.scale_y,
+                             view.left, view.top, view.width, view.height};
+    // The copy's own scale: one copy pixel a view pixel exactly, so a pan
+    // by whole pixels copies them.
+    if (std::fabs(m.source_width / m.width - 1) < kSameScale) m.source_width = m.width;
+    if (std::fabs(m.source_height / m.height - 1) < kSameScale) m.source_height = m.height;
+    return m;
+}
+
+const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& view, double widest) {
+    const double scale_x = view.source_width / view.width, scale_y = view.source_height / view.height;
+    for (std::size_t i = g_copies.size(); i-- > 0;) {
+        const ScaledCopy& copy = *g_copies[i];
+        if (!(copy.level == level)) continue;
+        const double step_x = scale_x / copy.scale_x, step_y = scale_y / copy.scale_y;
+        if (step_x < 1 - kSameScale || step_y < 1 - kSameScale || step_x >= widest || step_y >= widest) continue;
+        const raster::UprightMapping m = MappingInCopy(copy, view);
+        const double sx = m.source_width / m.width, sy = m.source_height / m.height;
+        // Copy coordinates of the first and last view pixels' centres, and
+        // how far their taps reach: half a step, and one pixel for sampling.
+        const double x0 = m.source_x + (view.span.left - m.left) * sx, x1 = m.source_x + (view.span.right - 1 - m.left) * sx;
+        const double y0 = m.source_y + (view.span.top - m.top) * sy, y1 = m.source_y + (view.span.bottom - 1 - m.top) * sy;
+        const double reach_x = std::max(sx / 2, 1.0), reach_y = std::max(sy / 2, 1.0);
+        constexpr double kSlack = 1e-6;
+        if (!copy.left_edge && x0 - reach_x < -0.5 - kSlack) continue;
+        if (!copy.top_edge && y0 - reach_y < -0.5 - kSlack) continue;
+        if (!copy.right_edge && x1 + reach_x > copy.width - 0.5 + kSlack) continue;
+        if (!copy.bottom_edge && y1 + reach_y > copy.height - 0.5 + kSlack) continue;
+        Touch(i);
+        return g_copies.back().get();
+    }
+    return nullptr;
+}
+
+std::optional<CopyPlan> PlanScaledCopy(const ViewOfLevel& view, std::uint32_t level_width, std::uint32_t level_height) {
+    if (!(view.width > 0) || !(view.height > 0) || level_width == 0 || level_height == 0) return std::nullopt;
+    const double scale_x = view.source_width / view.width, scale_y = view.source_height / view.height;
+    if (!std::isfinite(scale_x) || !std::isfinite(scale_y) || !(scale_x > 1) || !(scale_y > 1)) return std::nullopt;
+    const auto across = PlanAxis(view.source_x, scale_x, view.left, view.span.left, view.span.right, level_width);
+    const auto down = PlanAxis(view.source_y, scale_y, view.top, view.span.top, view.span.bottom, level_height);
+    if (!across || !down) return std::nullopt;
+    // Four bytes a pixel at most: a copy alone may take the whole budget.
+    if (std::uint64_t{across->count} * down->count * 4 > kCopyBytes) return std::nullopt;
+    CopyPlan plan;
+    plan.scale_x = scale_x, plan.scale_y = scale_y;
+    plan.origin_x = across->origin, plan.origin_y = down->origin;
+    plan.width = across->count, plan.height = down->count;
+    PartAxis(plan.origin_x, scale_x, plan.width, level_width, plan.part.x, plan.part.width);
+    PartAxis(plan.origin_y, scale_y, plan.height, level_height, plan.part.y, plan.part.height);
+    return plan;
+}
+
+const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, const raster::SourcePixels& part,
+                                 std::uint32_t part_x, std::uint32_t part_y, std::uint32_t level_width,
+                                 std::uint32_t level_height) {
+    const auto layout = raster::ViewLayoutFor(part.layout);
+    if (!layout) return nullptr;
+    auto copy = std::make_unique<ScaledCopy>();
+    copy->level = level;
+    copy->scale_x = plan.scale_x, copy->scale_y = plan.scale_y;
+    copy->origin_x = plan.origin_x, copy->origin_y = plan.origin_y;
+    copy->width = plan.width, copy->height = plan.height;
+    copy->left_edge = plan.origin_x - plan.scale_x < 0;
+    copy->top_edge = plan.origin_y - plan.scale_y < 0;
+    copy->right_edge = plan.origin_x + plan.width * plan.scale_x >= level_width;
+    copy->bottom_edge = plan.origin_y + plan.height * plan.scale_y >= level_height;
+    copy->layout = *layout;
+    copy->stride = static_cast<std::ptrdiff_t>(plan.width) * (*layout == raster::LevelLayout::Grey16 ? 2 : 4);
+    // Room for the new copy first: the old ones go before it is allocated.
+    const std::size_t size = static_cast<std::size_t>(copy->stride) * plan.height;
+    std::size_t held = ScaledCopyBytes();
+    while (!g_copies.empty() && held + size > kCopyBytes) {
+        held -= g_copies.front()->bytes();
+        g_copies.erase(g_copies.begin());
+    }
+    copy->pixels.resize(size);
+    const raster::UprightMapping mapping{plan.origin_x - part_x - 0.5,
+                                         plan.origin_y - part_y - 0.5,
+                                         plan.width * plan.scale_x,
+                                         plan.height * plan.scale_y,
+                                         0,
+                                         0,
+                                         double(plan.width),
+                                         double(plan.height)};
+    const raster::PixelSpan all{0, 0, static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
+    if (!raster::ResampleToView(part, mapping, all, raster::ViewFilter::kSmooth, copy->pixels.data(), copy->stride))
+        return nullptr;
+    ++g_levels_built;
+    g_copies.reserve(g_copies.size() + 1);
+    g_copies.push_back(std::move(copy));
+    return g_copies.back().get();
+}
+
+std::vector<std::uint8_t>& ViewGreyBuffer(std::size_t size) {
+    if (g_grey.size() < size) {
+        std::vector<std::uint8_t>().swap(g_grey);
+        g_grey.resize(size);
+    }
+    return g_grey;
+}
+
+void ForgetScaledCopies() {
+    g_copies.clear();
+    std::vector<std::uint8_t>().swap(g_grey);
+}
+
+std::size_t ScaledCopyBytes() {
+    std::size_t total = 0;
+    for (const auto& c : g_copies) total += c->bytes();
+    return total;
+}
+
+}  // namespace palumen
