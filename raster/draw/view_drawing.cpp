@@ -295,9 +295,7 @@ private:
                 request.colours = colours;
                 request.transparent = transparent;
                 request.brightness = entity_.brightness, request.contrast = entity_.contrast, request.fade = entity_.fade;
-                // Two-colour levels are resampled from the level each time: their
-                // copies do not yet give the same view.
-                request.scaled_copies = g_scaled_copies && !selected.mono;
+                request.scaled_copies = g_scaled_copies;
                 request.level_key.Add(image_.id()), request.level_key.Add(image_.content_serial());
                 request.level_key.Add(level_bitmap), request.level_key.Add(selected.descriptor);
                 request.level_key.Add(selected.width), request.level_key.Add(selected.height);
