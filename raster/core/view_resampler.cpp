@@ -252,6 +252,15 @@ bool ResampleToView(const SourcePixels& source, const UprightMapping& mapping, c
                         bytes * width);
         return true;
     }
+    if (source.layout == SourceLayout::Bgr24 && IsStraightCopy(across) && IsStraightCopy(down, false)) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* from = source.scan0 + static_cast<std::ptrdiff_t>(down.source[y]) * source.stride +
+                                       3 * static_cast<std::size_t>(across.source[0]);
+            std::uint8_t* to = out + static_cast<std::ptrdiff_t>(y) * out_stride;
+            for (std::uint32_t x = 0; x < width; ++x, from += 3, to += 4) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+        }
+        return true;
+    }
 
     // Rows resampled across, kept in a ring: the rows under one view row
     // move down with it and never span more than the widest tap set.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <cstring>
 #include <new>
 
 #include "raster/store/level_builder.h"
@@ -10,10 +11,14 @@
 namespace palumen {
 namespace {
 
-// All copies together: a few zoom ranges of a 1280 x 1024 view with their
-// margins (a quarter of the view on each side), as 16-bit grey or 32-bit colour.
-constexpr std::size_t kCopyBytes = 32u << 20;
+// All copies together: the zoom ranges of ten zoom steps in and out of a
+// 1280 x 1024 view with their margins (a quarter of the view on each
+// side), as 16-bit grey or 32-bit colour.
+constexpr std::size_t kCopyBytes = 64u << 20;
 constexpr double kMargin = 0.25;
+// A level this small at the view's scale is copied whole whatever the view
+// shows of it (a turned image's part under the view changes with each pan).
+constexpr double kWholeLevelPixels = 2.5e6;
 // Scales that differ by less than this are the same scale (pans compute
 // theirs anew from the view each time).
 constexpr double kSameScale = 1e-9;
@@ -29,14 +34,15 @@ struct AxisPlan {
 
 // Copy pixel c shows level coordinate origin + c * scale at its centre, as
 // view pixel d shows source + (d - left) * scale: the copy's pixels are the
-// view's, further out. Every view pixel whose centre lies inside the level
-// at this scale and phase is within the margin's reach of the span.
+// view's, further out. `whole`: every pixel whose centre lies inside the
+// level at this scale and phase; else those within the margin of the span.
 std::optional<AxisPlan> PlanAxis(double source, double scale, double left, std::int32_t first, std::int32_t end,
-                                 std::uint32_t level_size) {
+                                 std::uint32_t level_size, bool whole) {
     const double margin = std::ceil(kMargin * (end - first));
     const double lowest = std::ceil(left - source / scale);
     const double highest = std::ceil(left + (level_size - source) / scale) - 1;
-    const double d0 = std::max(first - margin, lowest), d1 = std::min(end - 1 + margin, highest);
+    const double d0 = whole ? lowest : std::max(first - margin, lowest);
+    const double d1 = whole ? highest : std::min(end - 1 + margin, highest);
     if (!(d1 >= d0) || d1 - d0 > 1 << 20) return std::nullopt;
     return AxisPlan{source + (d0 - left) * scale, static_cast<std::uint32_t>(d1 - d0 + 1)};
 }
@@ -50,6 +56,18 @@ void PartAxis(double origin, double scale, std::uint32_t count, std::uint32_t le
     size = static_cast<std::uint32_t>(to - from);
 }
 
+// Colour without transparency kept as three bytes a pixel.
+void PackOpaque(ScaledCopy& copy) {
+    const std::size_t count = std::size_t{copy.width} * copy.height;
+    for (std::size_t i = 0; i < count; ++i)
+        if (copy.pixels[4 * i + 3] != 255) return;
+    std::vector<std::uint8_t> packed(count * 3);
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(&packed[3 * i], &copy.pixels[4 * i], 3);
+    copy.pixels = std::move(packed);
+    copy.layout = raster::SourceLayout::Bgr24;
+    copy.stride = static_cast<std::ptrdiff_t>(copy.width * 3);
+}
+
 void Touch(std::size_t i) {
     std::rotate(g_copies.begin() + static_cast<std::ptrdiff_t>(i), g_copies.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                 g_copies.end());
@@ -60,9 +78,7 @@ void Touch(std::size_t i) {
 bool g_scaled_copies = true;
 
 raster::SourcePixels ScaledCopy::Pixels() const {
-    return {pixels.data(), stride, width, height,
-            layout == raster::LevelLayout::Grey16 ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32, nullptr,
-            0};
+    return {pixels.data(), stride, width, height, layout, nullptr, 0};
 }
 
 raster::UprightMapping MappingInCopy(const ScaledCopy& copy, const ViewOfLevel& view) {
@@ -76,13 +92,14 @@ raster::UprightMapping MappingInCopy(const ScaledCopy& copy, const ViewOfLevel& 
     return m;
 }
 
-const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& view, double widest) {
+const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& view, double widest, double narrowest) {
     const double scale_x = view.source_width / view.width, scale_y = view.source_height / view.height;
     for (std::size_t i = g_copies.size(); i-- > 0;) {
         const ScaledCopy& copy = *g_copies[i];
         if (!(copy.level == level)) continue;
         const double step_x = scale_x / copy.scale_x, step_y = scale_y / copy.scale_y;
-        if (step_x < 1 - kSameScale || step_y < 1 - kSameScale || step_x >= widest || step_y >= widest) continue;
+        if (step_x < narrowest - kSameScale || step_y < narrowest - kSameScale || step_x >= widest || step_y >= widest)
+            continue;
         const raster::UprightMapping m = MappingInCopy(copy, view);
         const double sx = m.source_width / m.width, sy = m.source_height / m.height;
         // Copy coordinates of the first and last view pixels' centres, and
@@ -105,9 +122,18 @@ std::optional<CopyPlan> PlanScaledCopy(const ViewOfLevel& view, std::uint32_t le
     if (!(view.width > 0) || !(view.height > 0) || level_width == 0 || level_height == 0) return std::nullopt;
     const double scale_x = view.source_width / view.width, scale_y = view.source_height / view.height;
     if (!std::isfinite(scale_x) || !std::isfinite(scale_y) || !(scale_x > 1) || !(scale_y > 1)) return std::nullopt;
-    const auto across = PlanAxis(view.source_x, scale_x, view.left, view.span.left, view.span.right, level_width);
-    const auto down = PlanAxis(view.source_y, scale_y, view.top, view.span.top, view.span.bottom, level_height);
+    auto across = PlanAxis(view.source_x, scale_x, view.left, view.span.left, view.span.right, level_width, false);
+    auto down = PlanAxis(view.source_y, scale_y, view.top, view.span.top, view.span.bottom, level_height, false);
     if (!across || !down) return std::nullopt;
+    // A level not much larger than the view at this scale is copied whole:
+    // every pan then finds it.
+    const auto whole_across = PlanAxis(view.source_x, scale_x, view.left, view.span.left, view.span.right, level_width, true);
+    const auto whole_down = PlanAxis(view.source_y, scale_y, view.top, view.span.top, view.span.bottom, level_height, true);
+    const double span_pixels = double(view.span.Width()) * view.span.Height();
+    if (whole_across && whole_down &&
+        double(whole_across->count) * whole_down->count <=
+            std::max((1 + 2 * kMargin) * (1 + 2 * kMargin) * span_pixels, kWholeLevelPixels))
+        across = whole_across, down = whole_down;
     // Four bytes a pixel at most: a copy alone may take the whole budget.
     if (std::uint64_t{across->count} * down->count * 4 > kCopyBytes) return std::nullopt;
     CopyPlan plan;
@@ -133,16 +159,16 @@ const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, 
     copy->top_edge = plan.origin_y - plan.scale_y < 0;
     copy->right_edge = plan.origin_x + plan.width * plan.scale_x >= level_width;
     copy->bottom_edge = plan.origin_y + plan.height * plan.scale_y >= level_height;
-    copy->layout = *layout;
-    copy->stride = static_cast<std::ptrdiff_t>(plan.width) * (*layout == raster::LevelLayout::Grey16 ? 2 : 4);
-    // Room for the new copy first: the old ones go before it is allocated.
-    const std::size_t size = static_cast<std::size_t>(copy->stride) * plan.height;
+    const std::size_t bytes_per_pixel = *layout == raster::LevelLayout::Grey16 ? 2 : 4;
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(plan.width * bytes_per_pixel);
+    // Room for the new copy first: the old ones go before it is made.
+    const std::size_t size = static_cast<std::size_t>(stride) * plan.height;
     std::size_t held = ScaledCopyBytes();
     while (!g_copies.empty() && held + size > kCopyBytes) {
         held -= g_copies.front()->bytes();
         g_copies.erase(g_copies.begin());
     }
-    copy->pixels.resize(size);
+    std::vector<std::uint8_t> pixels(size);
     const raster::UprightMapping mapping{plan.origin_x - part_x - 0.5,
                                          plan.origin_y - part_y - 0.5,
                                          plan.width * plan.scale_x,
@@ -152,8 +178,11 @@ const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, 
                                          double(plan.width),
                                          double(plan.height)};
     const raster::PixelSpan all{0, 0, static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
-    if (!raster::ResampleToView(part, mapping, all, raster::ViewFilter::kSmooth, copy->pixels.data(), copy->stride))
-        return nullptr;
+    if (!raster::ResampleToView(part, mapping, all, raster::ViewFilter::kSmooth, pixels.data(), stride)) return nullptr;
+    copy->layout = *layout == raster::LevelLayout::Grey16 ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32;
+    copy->stride = stride;
+    copy->pixels = std::move(pixels);
+    if (copy->layout == raster::SourceLayout::Bgra32) PackOpaque(*copy);
     ++g_levels_built;
     g_copies.reserve(g_copies.size() + 1);
     g_copies.push_back(std::move(copy));

@@ -3,7 +3,7 @@
 // most twice from the nearest one instead of reading the level (up to 14
 // times larger on each side) again. A copy holds the level's samples as the
 // view resampler makes them (16-bit paper coverage for two-colour levels,
-// straight BGRA for colour ones), before any colouring, so the line
+// straight colour for colour ones), before any colouring, so the line
 // emphasis, colours and adjustments of each view still apply at its size.
 #pragma once
 
@@ -24,7 +24,9 @@ struct ScaledCopy {
     double origin_x = 0, origin_y = 0;  // level coordinates of the copy's top left edge
     std::uint32_t width = 0, height = 0;
     bool left_edge = false, top_edge = false, right_edge = false, bottom_edge = false;  // reaches the level's edge
-    raster::LevelLayout layout = raster::LevelLayout::Grey16;
+    // Grey16, Bgra32, or Bgr24 for colour without transparency (a quarter
+    // less memory).
+    raster::SourceLayout layout = raster::SourceLayout::Grey16;
     std::ptrdiff_t stride = 0;
     std::vector<std::uint8_t> pixels;
 
@@ -41,11 +43,11 @@ struct ViewOfLevel {
     raster::PixelSpan span;
 };
 
-// A kept copy of `level` from which the view can be resampled: its scale at
-// most the view's and more than half of it (at most `widest` times when
-// the caller samples rather than averages), covering every level pixel the
-// view reads. Null when none.
-const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& view, double widest = 2.0);
+// A kept copy of `level` from which the view can be resampled: the view's
+// scale from `narrowest` (1: the copy is never enlarged) up to `widest`
+// times the copy's, covering every level pixel the view reads. Null when none.
+const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& view, double widest = 2.0,
+                                 double narrowest = 1.0);
 
 // Where the view lies in a copy: the mapping to resample the copy with.
 raster::UprightMapping MappingInCopy(const ScaledCopy& copy, const ViewOfLevel& view);

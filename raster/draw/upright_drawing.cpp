@@ -93,8 +93,8 @@ bool AveragesLevel(raster::ViewFilter filter, double ratio_x, double ratio_y) {
 
 // A kept copy from which `view` may be resampled (reduced at most `widest`
 // times), made now when none is kept; null when no copy can serve it.
-const ScaledCopy* CopyFor(const UprightRequest& request, const ViewOfLevel& view, double widest) {
-    if (const ScaledCopy* kept = FindScaledCopy(request.level_key, view, widest)) return kept;
+const ScaledCopy* CopyFor(const UprightRequest& request, const ViewOfLevel& view, double widest, double narrowest = 1.0) {
+    if (const ScaledCopy* kept = FindScaledCopy(request.level_key, view, widest, narrowest)) return kept;
     const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
     const auto plan = PlanScaledCopy(view, level_width, level_height);
     if (!plan) return nullptr;
@@ -192,7 +192,9 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
                                       static_cast<std::int32_t>(std::ceil(down))};
         const ViewOfLevel view_of_level{request.source.x, request.source.y, request.source.width, request.source.height,
                                         0, 0, across, down, whole};
-        copy = CopyFor(request, view_of_level, kLargest);
+        // The size on screen of the part under a turned view moves a little
+        // with each pan: a copy up to 2% larger than that is sampled as it is.
+        copy = CopyFor(request, view_of_level, kLargest, 1 / 1.02);
         if (copy) {
             // In the copy's own coordinates, where its pixel c has its centre at c + 0.5.
             x = (request.source.x - copy->origin_x) / copy->scale_x + 0.5;
@@ -201,7 +203,7 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
             pixels = copy->Pixels();
         }
     }
-    if (copy && copy->layout == raster::LevelLayout::Grey16 && request.line_emphasis) {
+    if (copy && copy->layout == raster::SourceLayout::Grey16 && request.line_emphasis) {
         // Line emphasis stretches the samples of what is drawn: the part of
         // the copy under the view, on a copy of its own.
         const double from_x = std::clamp(std::floor(x) - 1, 0.0, pixels.width - 1.0);
