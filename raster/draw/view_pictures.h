@@ -94,6 +94,14 @@ void ForgetViewPictures();
 std::size_t ViewPictureCount();
 std::size_t ViewPictureBytes();
 
+// The calls that put a picture onto a device context (tests put in ones
+// that fail, to see the drawing fall back to drawing directly).
+struct PictureOutput {
+    BOOL(WINAPI* copy)(HDC, int, int, int, int, HDC, int, int, DWORD) = BitBlt;
+    BOOL(WINAPI* blend)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) = GdiAlphaBlend;
+};
+extern PictureOutput g_picture_output;
+
 // False: every drawing goes straight to the view (tests compare both ways).
 extern bool g_view_pictures;
 // False: views are drawn by GDI+ alone, not with our own pixels (tests compare both ways).

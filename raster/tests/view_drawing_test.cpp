@@ -755,6 +755,39 @@ TEST_F(StoreDrawingTest, PageUnitsOtherThanPixelsAreDrawnDirectly) {
     EXPECT_EQ(palumen::ViewPictureCount(), 1u);
 }
 
+// A copy or blend of a picture that fails leaves the view without the
+// image: the drawing then draws directly, for a new view and for a kept
+// one, opaque or transparent, and reports success only with the image there.
+int g_failed_outputs = 0;
+BOOL WINAPI FailingCopy(HDC, int, int, int, int, HDC, int, int, DWORD) { return ++g_failed_outputs, FALSE; }
+BOOL WINAPI FailingBlend(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) {
+    return ++g_failed_outputs, FALSE;
+}
+
+TEST_F(StoreDrawingTest, FailedCopyOrBlendDrawsDirectly) {
+    for (const short display : {short{7}, short{7 | 8}}) {
+        for (const bool kept_first : {false, true}) {
+            SCOPED_TRACE(std::string(display & 8 ? "transparent" : "opaque") + (kept_first ? ", kept picture" : ", new view"));
+            ImageEntity wanted{halves_, 100, 50, {-50.3, -25.2, 0}, {0.8, 0, 0}, {0, 0.8, 0}, display};
+            auto entity = MakeImage(wanted);
+            palumen::ImageRecord* image = palumen::OpenImage(halves_.c_str());
+            palumen::ForgetViewPictures();
+            palumen::g_view_pictures = false;
+            const auto direct = Draw(entity, image, kViewSize, 0x30C060);
+            palumen::g_view_pictures = true;
+            if (kept_first) Draw(entity, image, kViewSize, 0x30C060);
+            g_failed_outputs = 0;
+            palumen::g_picture_output.copy = FailingCopy, palumen::g_picture_output.blend = FailingBlend;
+            const auto drawn = Draw(entity, image, kViewSize, 0x30C060);
+            palumen::g_picture_output = {};
+            EXPECT_GT(g_failed_outputs, 0);
+            EXPECT_TRUE(drawn == direct);
+            EXPECT_EQ(AtWorld(drawn, -20, 0), kRed);
+            palumen::ReleaseImage(image, true);
+        }
+    }
+}
+
 // A frame opens its image, draws from a level it keeps, and releases it
 // without destroying it: the record and its level stay until the next purge.
 TEST_F(StoreDrawingTest, FrameReleasesItsImageButKeepsTheLevel) {
