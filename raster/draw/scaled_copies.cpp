@@ -13,8 +13,9 @@ namespace {
 
 // All copies together: the zoom ranges of ten zoom steps in and out of a
 // 1280 x 1024 view with their margins (a quarter of the view on each
-// side), as 16-bit grey or 32-bit colour.
-constexpr std::size_t kCopyBytes = 64u << 20;
+// side), as 16-bit grey or 24-bit colour, a turned view's included (the
+// part of the level under it is up to twice the view's area).
+constexpr std::size_t kCopyBytes = 96u << 20;
 constexpr double kMargin = 0.25;
 // A level this small at the view's scale is copied whole whatever the view
 // shows of it (a turned image's part under the view changes with each pan).
@@ -161,10 +162,12 @@ const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, 
     copy->bottom_edge = plan.origin_y + plan.height * plan.scale_y >= level_height;
     const std::size_t bytes_per_pixel = *layout == raster::LevelLayout::Grey16 ? 2 : 4;
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(plan.width * bytes_per_pixel);
-    // Room for the new copy first: the old ones go before it is made.
+    // Room for the new copy first: the old ones go before it is made
+    // (colour counted as kept, three bytes a pixel, when it is opaque).
     const std::size_t size = static_cast<std::size_t>(stride) * plan.height;
+    const std::size_t kept_size = bytes_per_pixel == 4 ? size / 4 * 3 : size;
     std::size_t held = ScaledCopyBytes();
-    while (!g_copies.empty() && held + size > kCopyBytes) {
+    while (!g_copies.empty() && held + kept_size > kCopyBytes) {
         held -= g_copies.front()->bytes();
         g_copies.erase(g_copies.begin());
     }
