@@ -146,11 +146,43 @@ std::optional<CopyPlan> PlanScaledCopy(const ViewOfLevel& view, std::uint32_t le
     return plan;
 }
 
-const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, const raster::SourcePixels& part,
-                                 std::uint32_t part_x, std::uint32_t part_y, std::uint32_t level_width,
+const ScaledCopy* AlignToKeptCopy(const PictureKey& level, CopyPlan& plan, bool any_phase) {
+    for (std::size_t i = g_copies.size(); i-- > 0;) {
+        const ScaledCopy& copy = *g_copies[i];
+        if (!(copy.level == level) || std::fabs(plan.scale_x / copy.scale_x - 1) > kSameScale ||
+            std::fabs(plan.scale_y / copy.scale_y - 1) > kSameScale)
+            continue;
+        const double shift_x = (plan.origin_x - copy.origin_x) / copy.scale_x;
+        const double shift_y = (plan.origin_y - copy.origin_y) / copy.scale_y;
+        const double whole_x = std::round(shift_x), whole_y = std::round(shift_y);
+        // Off the copy's grid by a part of a pixel: the view would be
+        // resampled from it, not copied.
+        if (!any_phase && (std::fabs(shift_x - whole_x) > 1e-6 || std::fabs(shift_y - whole_y) > 1e-6)) continue;
+        if (whole_x >= copy.width || whole_x + plan.width <= 0 || whole_y >= copy.height || whole_y + plan.height <= 0)
+            continue;  // nothing shared
+        plan.origin_x = copy.origin_x + whole_x * copy.scale_x;
+        plan.origin_y = copy.origin_y + whole_y * copy.scale_y;
+        return &copy;
+    }
+    return nullptr;
+}
+
+raster::CropRect PartUnderCopyPixels(const CopyPlan& plan, const raster::PixelSpan& pixels, std::uint32_t level_width,
+                                     std::uint32_t level_height) {
+    raster::CropRect part;
+    PartAxis(plan.origin_x + pixels.left * plan.scale_x, plan.scale_x, pixels.Width(), level_width, part.x, part.width);
+    PartAxis(plan.origin_y + pixels.top * plan.scale_y, plan.scale_y, pixels.Height(), level_height, part.y, part.height);
+    return part;
+}
+
+raster::UprightMapping MappingOfCopy(const CopyPlan& plan, std::uint32_t part_x, std::uint32_t part_y) {
+    return {plan.origin_x - part_x - 0.5, plan.origin_y - part_y - 0.5, plan.width * plan.scale_x,
+            plan.height * plan.scale_y, 0, 0, double(plan.width), double(plan.height)};
+}
+
+const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, bool grey, const ScaledCopy* kept,
+                                 const ResampleCopyPixels& resample, std::uint32_t level_width,
                                  std::uint32_t level_height) {
-    const auto layout = raster::ViewLayoutFor(part.layout);
-    if (!layout) return nullptr;
     auto copy = std::make_unique<ScaledCopy>();
     copy->level = level;
     copy->scale_x = plan.scale_x, copy->scale_y = plan.scale_y;
@@ -160,35 +192,69 @@ const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, 
     copy->top_edge = plan.origin_y - plan.scale_y < 0;
     copy->right_edge = plan.origin_x + plan.width * plan.scale_x >= level_width;
     copy->bottom_edge = plan.origin_y + plan.height * plan.scale_y >= level_height;
-    const std::size_t bytes_per_pixel = *layout == raster::LevelLayout::Grey16 ? 2 : 4;
+    const std::size_t bytes_per_pixel = grey ? 2 : 4;
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(plan.width * bytes_per_pixel);
-    // Room for the new copy first: the old ones go before it is made
-    // (colour counted as kept, three bytes a pixel, when it is opaque).
+    // Room for the new copy first: the old ones (but the one it takes
+    // pixels from) go before it is made (colour counted as kept, three
+    // bytes a pixel, when it is opaque).
     const std::size_t size = static_cast<std::size_t>(stride) * plan.height;
     const std::size_t kept_size = bytes_per_pixel == 4 ? size / 4 * 3 : size;
     std::size_t held = ScaledCopyBytes();
-    while (!g_copies.empty() && held + kept_size > kCopyBytes) {
-        held -= g_copies.front()->bytes();
-        g_copies.erase(g_copies.begin());
+    for (std::size_t i = 0; i < g_copies.size() && held + kept_size > kCopyBytes;) {
+        if (g_copies[i].get() == kept) {
+            ++i;
+            continue;
+        }
+        held -= g_copies[i]->bytes();
+        g_copies.erase(g_copies.begin() + static_cast<std::ptrdiff_t>(i));
     }
     std::vector<std::uint8_t> pixels(size);
-    const raster::UprightMapping mapping{plan.origin_x - part_x - 0.5,
-                                         plan.origin_y - part_y - 0.5,
-                                         plan.width * plan.scale_x,
-                                         plan.height * plan.scale_y,
-                                         0,
-                                         0,
-                                         double(plan.width),
-                                         double(plan.height)};
-    const raster::PixelSpan all{0, 0, static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
-    if (!raster::ResampleToView(part, mapping, all, raster::ViewFilter::kSmooth, pixels.data(), stride)) return nullptr;
-    copy->layout = *layout == raster::LevelLayout::Grey16 ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32;
+    const auto width = static_cast<std::int32_t>(plan.width), height = static_cast<std::int32_t>(plan.height);
+    auto make = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        if (left >= right || top >= bottom) return true;
+        return resample({left, top, right, bottom}, pixels.data() + top * stride + left * std::ptrdiff_t(bytes_per_pixel),
+                        stride);
+    };
+    bool made = true;
+    if (kept && (kept->layout == raster::SourceLayout::Grey16) == grey) {
+        // The pixels both hold are the kept copy's, whole pixels apart; only
+        // the rest is read from the level.
+        const auto dx = static_cast<std::int32_t>(std::lround((plan.origin_x - kept->origin_x) / plan.scale_x));
+        const auto dy = static_cast<std::int32_t>(std::lround((plan.origin_y - kept->origin_y) / plan.scale_y));
+        const std::int32_t x0 = std::max(0, -dx), x1 = std::min(width, static_cast<std::int32_t>(kept->width) - dx);
+        const std::int32_t y0 = std::max(0, -dy), y1 = std::min(height, static_cast<std::int32_t>(kept->height) - dy);
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::uint8_t* from = kept->pixels.data() + (y + dy) * kept->stride;
+            std::uint8_t* to = pixels.data() + y * stride;
+            if (kept->layout == raster::SourceLayout::Bgr24) {
+                for (std::int32_t x = x0; x < x1; ++x) {
+                    const std::uint8_t* p = from + 3 * std::ptrdiff_t(x + dx);
+                    std::uint8_t* q = to + 4 * std::ptrdiff_t(x);
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2], q[3] = 255;
+                }
+            } else {
+                std::memcpy(to + x0 * std::ptrdiff_t(bytes_per_pixel), from + (x0 + dx) * std::ptrdiff_t(bytes_per_pixel),
+                            std::size_t(x1 - x0) * bytes_per_pixel);
+            }
+        }
+        made = make(0, 0, width, y0) && make(0, y1, width, height) && make(0, y0, x0, y1) && make(x1, y0, width, y1);
+    } else {
+        made = make(0, 0, width, height);
+    }
+    if (!made) return nullptr;
+    copy->layout = grey ? raster::SourceLayout::Grey16 : raster::SourceLayout::Bgra32;
     copy->stride = stride;
     copy->pixels = std::move(pixels);
     if (copy->layout == raster::SourceLayout::Bgra32) PackOpaque(*copy);
     ++g_levels_built;
     g_copies.reserve(g_copies.size() + 1);
     g_copies.push_back(std::move(copy));
+    // Within the bytes again when the copy it took pixels from had to stay.
+    held = ScaledCopyBytes();
+    for (std::size_t i = 0; i + 1 < g_copies.size() && held > kCopyBytes;) {
+        held -= g_copies[i]->bytes();
+        g_copies.erase(g_copies.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     return g_copies.back().get();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,13 +64,31 @@ struct CopyPlan {
 // the copies may hold together.
 std::optional<CopyPlan> PlanScaledCopy(const ViewOfLevel& view, std::uint32_t level_width, std::uint32_t level_height);
 
-// Makes the planned copy from the pixels of the part read (which starts at
-// `part_x`, `part_y` of the level: a 1-bit part may start left of the plan's)
-// and keeps it, least recently used ones going first to keep the bytes
-// bounded. Null when the pixels cannot be read that way; throws
-// std::bad_alloc when memory runs out.
-const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, const raster::SourcePixels& part,
-                                 std::uint32_t part_x, std::uint32_t part_y, std::uint32_t level_width,
+// A kept copy at the plan's scale that shares part of its area, and the
+// plan moved onto that copy's pixel grid (whole copy pixels apart); null,
+// and the plan as it was, when none. Unless `any_phase`, only a copy whose
+// grid the plan's view lies on already (a pan by whole view pixels).
+const ScaledCopy* AlignToKeptCopy(const PictureKey& level, CopyPlan& plan, bool any_phase);
+
+// The level pixels under the planned copy's pixels `pixels`, and the
+// mapping that resamples a part of the level read from (part_x, part_y) to
+// the copy's pixels.
+raster::CropRect PartUnderCopyPixels(const CopyPlan& plan, const raster::PixelSpan& pixels, std::uint32_t level_width,
+                                     std::uint32_t level_height);
+raster::UprightMapping MappingOfCopy(const CopyPlan& plan, std::uint32_t part_x, std::uint32_t part_y);
+
+// Resamples the copy's pixels `pixels` (16-bit grey or 32-bit colour) into
+// `out`, `stride` bytes a row; false when the level cannot be read that way.
+using ResampleCopyPixels =
+    std::function<bool(const raster::PixelSpan& pixels, std::uint8_t* out, std::ptrdiff_t stride)>;
+
+// Makes the planned copy and keeps it, least recently used ones going first
+// to keep the bytes bounded. The pixels it shares with `kept` (a copy on its
+// grid, or null) are taken from there, the others resampled from the level.
+// Null when the level cannot be read; throws std::bad_alloc when memory
+// runs out.
+const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, bool grey, const ScaledCopy* kept,
+                                 const ResampleCopyPixels& resample, std::uint32_t level_width,
                                  std::uint32_t level_height);
 
 // A buffer of at least `size` bytes for the grey samples of a view, kept

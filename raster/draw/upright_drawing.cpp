@@ -72,6 +72,13 @@ private:
     std::optional<LockedPixels> locked_;
 };
 
+// Whether LevelPixels reads the level as grey (its view layout): 16-bit
+// grey levels, and the 1-bit full image of a two-colour image.
+bool ReadsAsGrey(const LevelView& level, bool mono) {
+    if (level.descriptor && level.descriptor->pixels) return level.descriptor->data.PixelFormat == PixelFormat16bppGrayScale;
+    return mono;
+}
+
 // The whole pixels under the source rectangle with one of margin, inside the level.
 raster::CropRect PartUnder(const raster::SourceRect& source, std::uint32_t level_width, std::uint32_t level_height) {
     const double x = std::clamp(std::floor(source.x) - 1, 0.0, level_width - 1.0);
@@ -96,12 +103,19 @@ bool AveragesLevel(raster::ViewFilter filter, double ratio_x, double ratio_y) {
 const ScaledCopy* CopyFor(const UprightRequest& request, const ViewOfLevel& view, double widest, double narrowest = 1.0) {
     if (const ScaledCopy* kept = FindScaledCopy(request.level_key, view, widest, narrowest)) return kept;
     const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
-    const auto plan = PlanScaledCopy(view, level_width, level_height);
+    auto plan = PlanScaledCopy(view, level_width, level_height);
     if (!plan) return nullptr;
-    raster::CropRect part = plan->part;
-    LevelPixels level;
-    if (!level.Open(request.level, request.mono, part)) return nullptr;
-    return MakeScaledCopy(request.level_key, *plan, level.pixels(), part.x, part.y, level_width, level_height);
+    // A turned view samples its copy wherever its grid lies.
+    const ScaledCopy* kept = AlignToKeptCopy(request.level_key, *plan, narrowest < 1);
+    auto resample = [&](const raster::PixelSpan& pixels, std::uint8_t* out, std::ptrdiff_t stride) {
+        raster::CropRect part = PartUnderCopyPixels(*plan, pixels, level_width, level_height);
+        LevelPixels level;
+        if (!level.Open(request.level, request.mono, part)) return false;
+        return raster::ResampleToView(level.pixels(), MappingOfCopy(*plan, part.x, part.y), pixels,
+                                      raster::ViewFilter::kSmooth, out, stride);
+    };
+    return MakeScaledCopy(request.level_key, *plan, ReadsAsGrey(request.level, request.mono), kept, resample,
+                          level_width, level_height);
 }
 
 }  // namespace

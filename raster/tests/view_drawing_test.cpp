@@ -527,12 +527,15 @@ protected:
 // GDI+'s 3 x 3 neighbourhood is flat; on edges within that neighbourhood's
 // range, or near one of its pixels (the two resample partly covered edge
 // pixels in another order, so a transparent edge's half tone may differ).
-// Gives the number of pixels that disagree.
-int Disagreements(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs, int size) {
+// Gives the number of pixels that disagree; `border` rings of pixels along
+// the view's edges are left out (there the neighbourhood ends at the view,
+// and an edge just outside it cannot be seen).
+int Disagreements(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs, int size,
+                  int border = 0) {
     auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
     int wrong = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    for (int y = border; y < size - border; ++y)
+        for (int x = border; x < size - border; ++x) {
             const std::uint32_t mine = ours[std::size_t(y) * size + x];
             std::uint32_t around[9];
             for (int i = 0; i < 9; ++i)
@@ -703,35 +706,48 @@ TEST_F(StoreDrawingTest, ViewsFromAKeptReducedCopyAgreeWithGdiplus) {
     raster_testing::WriteBmp24(blocks, 480, 320, [&](std::uint32_t x, std::uint32_t y) {
         return block_colours[(x / 20 + 2 * (y / 20)) % 6];
     });
+    auto stripes = [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; };
     const std::string scan = folder_.file("copy-scan.bmp");
-    raster_testing::WriteBmp1(scan, 480, 320, [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; });
+    raster_testing::WriteBmp1(scan, 480, 320, stripes);
+    // Too large at these scales to be copied whole: its copies cover the
+    // view and a margin, and pans past the margin take what they share
+    // from the copy before.
+    const std::string wide_scan = folder_.file("copy-wide-scan.bmp");
+    raster_testing::WriteBmp1(wide_scan, 6000, 1200, stripes);
     struct View {
         double scale;  // view pixels an image pixel
         Point pan;
     };
-    const View views[] = {{0.6, {0, 0, 0}},  {0.6, {25, 0, 0}},    {0.6, {-13, 31, 0}}, {0.5, {-13, 31, 0}},
-                          {0.4, {10, 5, 0}}, {0.31, {10, 5, 0}},   {0.6, {90, 70, 0}},  {0.75, {90, 70, 0}},
-                          {0.2, {0, 0, 0}}};
-    for (const std::string& path : {blocks, scan}) {
+    const View views[] = {{0.6, {0, 0, 0}},  {0.6, {25, 0, 0}},  {0.6, {-13, 31, 0}}, {0.5, {-13, 31, 0}},
+                          {0.4, {10, 5, 0}}, {0.31, {10, 5, 0}}, {0.6, {90, 70, 0}},  {0.6, {160, 70, 0}},
+                          {0.6, {30, -20, 0}}, {0.75, {90, 70, 0}}, {0.2, {0, 0, 0}}};
+    const struct {
+        std::string path;
+        std::uint32_t width, height;
+    } images[] = {{blocks, 480, 320}, {scan, 480, 320}, {wide_scan, 6000, 1200}};
+    for (const auto& picture : images) {
         host::reset();
-        palumen::ImageRecord* image = palumen::OpenImage(path.c_str());
+        palumen::ImageRecord* image = palumen::OpenImage(picture.path.c_str());
         for (const View& view : views) {
-            SCOPED_TRACE(path + " at " + std::to_string(view.scale) + ", pan " + std::to_string(view.pan[0]));
+            SCOPED_TRACE(picture.path + " at " + std::to_string(view.scale) + ", pan " + std::to_string(view.pan[0]));
             host::set_view({view.pan, double(kViewSize), kViewSize, kViewSize});
-            const double d = view.scale;
-            auto entity = MakeImage({path, 480, 320, {-240 * d + 0.3, -160 * d - 0.2, 0}, {d, 0, 0}, {0, d, 0}});
+            const double d = view.scale, w = picture.width, h = picture.height;
+            auto entity = MakeImage({picture.path, picture.width, picture.height, {-w / 2 * d + 0.3, -h / 2 * d - 0.2, 0},
+                                     {d, 0, 0}, {0, d, 0}});
             // A reduced scan's line emphasis is made at another size by
             // GDI+'s way (its refit): compared with our own pixels made
             // from the level each time instead.
-            const bool scanned = path == scan;
+            const bool scanned = picture.path != blocks;
             palumen::g_view_pictures = scanned, palumen::g_scaled_copies = false;
             const auto theirs = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
             palumen::g_view_pictures = true, palumen::g_scaled_copies = true;
             const auto ours = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
-            EXPECT_EQ(Disagreements(ours, theirs, kViewSize), 0);
+            // A zoom step reduces a copy that was averaged already: an edge
+            // may reach a pixel further, into the view's outer ring.
+            EXPECT_EQ(Disagreements(ours, theirs, kViewSize, 1), 0);
             EXPECT_GT(kViewSize * kViewSize - Count(ours, 0x30C060), 5000);
         }
-        if (path == blocks) EXPECT_GT(palumen::ScaledCopyBytes(), 0u);  // the reductions kept copies
+        EXPECT_GT(palumen::ScaledCopyBytes(), 0u);  // the reductions kept copies
         palumen::ReleaseImage(image, true);
     }
     palumen::FreeAllImages();
