@@ -141,8 +141,6 @@ std::optional<CopyPlan> PlanScaledCopy(const ViewOfLevel& view, std::uint32_t le
     plan.scale_x = scale_x, plan.scale_y = scale_y;
     plan.origin_x = across->origin, plan.origin_y = down->origin;
     plan.width = across->count, plan.height = down->count;
-    PartAxis(plan.origin_x, scale_x, plan.width, level_width, plan.part.x, plan.part.width);
-    PartAxis(plan.origin_y, scale_y, plan.height, level_height, plan.part.y, plan.part.height);
     return plan;
 }
 

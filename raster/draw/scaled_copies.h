@@ -22,7 +22,7 @@ namespace palumen {
 struct ScaledCopy {
     PictureKey level;                 // which level it was made from
     double scale_x = 1, scale_y = 1;  // level pixels a copy pixel covers
-    double origin_x = 0, origin_y = 0;  // level coordinates of the copy's top left edge
+    double origin_x = 0, origin_y = 0;  // level coordinates copy pixel (0, 0) shows, as a view pixel does
     std::uint32_t width = 0, height = 0;
     bool left_edge = false, top_edge = false, right_edge = false, bottom_edge = false;  // reaches the level's edge
     // Grey16, Bgra32, or Bgr24 for colour without transparency (a quarter
@@ -54,11 +54,10 @@ const ScaledCopy* FindScaledCopy(const PictureKey& level, const ViewOfLevel& vie
 raster::UprightMapping MappingInCopy(const ScaledCopy& copy, const ViewOfLevel& view);
 
 // What a copy at the view's scale covers: the view and a margin around it,
-// inside the level, and the part of the level it reads.
+// inside the level.
 struct CopyPlan {
     double scale_x = 1, scale_y = 1, origin_x = 0, origin_y = 0;
     std::uint32_t width = 0, height = 0;
-    raster::CropRect part;  // level pixels read to make it
 };
 // Nothing when the view is not a reduction or the copy would be larger than
 // the copies may hold together.
