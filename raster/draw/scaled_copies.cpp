@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "raster/store/image_store.h"
 #include "raster/store/level_builder.h"
 
 namespace palumen {
@@ -67,6 +68,13 @@ void PackOpaque(ScaledCopy& copy) {
     copy.pixels = std::move(packed);
     copy.layout = raster::SourceLayout::Bgr24;
     copy.stride = static_cast<std::ptrdiff_t>(copy.width * 3);
+}
+
+// The copies of an image that goes (their key begins with its id).
+void ForgetCopiesOfImage(std::uint64_t id) {
+    PictureKey image;
+    image.Add(id);
+    std::erase_if(g_copies, [&](const auto& copy) { return copy->level.BeginsWith(image); });
 }
 
 void Touch(std::size_t i) {
@@ -181,6 +189,7 @@ raster::UprightMapping MappingOfCopy(const CopyPlan& plan, std::uint32_t part_x,
 const ScaledCopy* MakeScaledCopy(const PictureKey& level, const CopyPlan& plan, bool grey, const ScaledCopy* kept,
                                  const ResampleCopyPixels& resample, std::uint32_t level_width,
                                  std::uint32_t level_height) {
+    g_image_destroyed = ForgetCopiesOfImage;
     auto copy = std::make_unique<ScaledCopy>();
     copy->level = level;
     copy->scale_x = plan.scale_x, copy->scale_y = plan.scale_y;

@@ -82,7 +82,8 @@ using ResampleCopyPixels =
     std::function<bool(const raster::PixelSpan& pixels, std::uint8_t* out, std::ptrdiff_t stride)>;
 
 // Makes the planned copy and keeps it, least recently used ones going first
-// to keep the bytes bounded. The pixels it shares with `kept` (a copy on its
+// to keep the bytes bounded; `level` begins with the image's id (its copies
+// go with the image). The pixels it shares with `kept` (a copy on its
 // grid, or null) are taken from there, the others resampled from the level.
 // Null when the level cannot be read; throws std::bad_alloc when memory
 // runs out.

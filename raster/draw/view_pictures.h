@@ -28,6 +28,7 @@ public:
     }
     void AddBytes(const void* data, std::size_t size) { bytes_.append(static_cast<const char*>(data), size); }
     bool operator==(const PictureKey& other) const { return bytes_ == other.bytes_; }
+    bool BeginsWith(const PictureKey& prefix) const { return bytes_.compare(0, prefix.bytes_.size(), prefix.bytes_) == 0; }
 
 private:
     std::string bytes_;

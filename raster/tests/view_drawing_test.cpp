@@ -749,6 +749,7 @@ TEST_F(StoreDrawingTest, ViewsFromAKeptReducedCopyAgreeWithGdiplus) {
         }
         EXPECT_GT(palumen::ScaledCopyBytes(), 0u);  // the reductions kept copies
         palumen::ReleaseImage(image, true);
+        EXPECT_EQ(palumen::ScaledCopyBytes(), 0u);  // and they went with the image
     }
     palumen::FreeAllImages();
     EXPECT_EQ(palumen::ScaledCopyBytes(), 0u);
