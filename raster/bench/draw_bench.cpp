@@ -3,12 +3,12 @@
 // code of Palumen, for a large 1-bit scan and a large colour photograph,
 // at fit-to-view, 1:1 and 32x zoom and over 20 pans. Prints draws a
 // second (wall clock and this thread's CPU time), levels built a draw,
-// pixels fetched, the memory the process holds after each step and the part
-// of it in pictures kept for redrawing.
-//   raster_draw_bench.exe [FOLDER] [--gdiplus] [--pictures FOLDER]
+// pixels fetched, the memory the process holds after each step and the parts
+// of it in pictures kept for redrawing and in reduced copies of levels.
+//   raster_draw_bench.exe [FOLDER] [--gdiplus] [--no-copies] [--pictures FOLDER]
 //   (the images are written to the first folder once; --gdiplus draws
-//   upright views through GDI+ as before; --pictures saves the first draw of
-//   each zoom as a BMP)
+//   upright views through GDI+ as before; --no-copies resamples every view
+//   from its level; --pictures saves the first draw of each zoom as a BMP)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/host_control.h"
+#include "raster/draw/scaled_copies.h"
 #include "raster/draw/view_drawing.h"
 #include "raster/draw/view_pictures.h"
 #include "raster/store/image_store.h"
@@ -153,6 +154,7 @@ struct Row {
     double megabytes_held;
     double cpu_milliseconds_each;
     double picture_megabytes;
+    double copy_megabytes;
 };
 
 // User and kernel time of this thread: on a shared, busy machine it moves
@@ -165,9 +167,10 @@ double ThreadCpuMilliseconds() {
 }
 
 void Print(const Row& r) {
-    std::printf("  %-28s %4d draws  %9.2f ms/draw  %7.1f draws/s  %8.2f cpu ms/draw  %5.2f levels/draw  %8.3f Mpx fetched/draw  %7.1f MB held  %5.1f MB in pictures\n",
+    std::printf("  %-28s %4d draws  %9.2f ms/draw  %7.1f draws/s  %8.2f cpu ms/draw  %5.2f levels/draw  %8.3f Mpx fetched/draw  %7.1f MB held  %5.1f MB in pictures  %5.1f MB in copies\n",
                 r.what, r.draws, r.milliseconds_each, r.milliseconds_each > 0 ? 1000 / r.milliseconds_each : 0,
-                r.cpu_milliseconds_each, r.levels_each, r.megapixels_fetched_each, r.megabytes_held, r.picture_megabytes);
+                r.cpu_milliseconds_each, r.levels_each, r.megapixels_fetched_each, r.megabytes_held, r.picture_megabytes,
+                r.copy_megabytes);
 }
 
 template <typename Setup>
@@ -183,7 +186,7 @@ Row Measure(const char* what, int draws, View& view, host::EntityName entity, pa
     const double cpu = ThreadCpuMilliseconds() - cpu_start;
     return {what, draws, ms / draws, double(palumen::g_levels_built - levels) / draws,
             double(palumen::g_pixels_fetched - fetched) / draws / 1e6, MegabytesHeld(), cpu / draws,
-            palumen::ViewPictureBytes() / 1048576.0};
+            palumen::ViewPictureBytes() / 1048576.0, palumen::ScaledCopyBytes() / 1048576.0};
 }
 
 host::EntityName MakeEntity(const std::string& path, double w, double h, double degrees) {
@@ -251,6 +254,14 @@ void Run(const char* title, const std::string& path, std::uint32_t width, std::u
     };
     Print(Measure("20 zoom steps, first round", 20, view, entity, image, zoom));
     Print(Measure("20 zoom steps, levels built", 20, view, entity, image, zoom));
+    // A zoom range not seen before (a third of fit to view's reduction),
+    // away from the others: its first draw makes its copy; then pans there.
+    const double third_x = width * 0.3, third_y = height * 0.6;
+    look(third_x, third_y, fit_height / 3);
+    Print(Measure("new zoom range, first draw", 1, view, entity, image, none));
+    picture(view, "third");
+    Print(Measure("new zoom range, 20 pans of 37 px", 20, view, entity, image,
+                  [&](int i) { look(third_x + 37.0 * fit_height / 3 / kViewHeight * (i + 1), third_y, fit_height / 3); }));
     palumen::FreeAllImages();
     std::printf("  store freed: %.1f MB held\n", MegabytesHeld());
 }
@@ -272,8 +283,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--gdiplus") == 0) palumen::g_own_view_pixels = false;
         else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) g_pictures = argv[++i];
-    std::printf("view %d x %d, %.1f MB held at the start, upright views drawn by %s\n", kViewWidth, kViewHeight,
-                MegabytesHeld(), palumen::g_own_view_pixels ? "our own pixels" : "GDI+");
+        // --no-copies: every view resampled from its level, as before the reduced copies.
+        else if (std::strcmp(argv[i], "--no-copies") == 0) palumen::g_scaled_copies = false;
+    std::printf("view %d x %d, %.1f MB held at the start, upright views drawn by %s%s\n", kViewWidth, kViewHeight,
+                MegabytesHeld(), palumen::g_own_view_pixels ? "our own pixels" : "GDI+",
+                palumen::g_scaled_copies ? "" : ", no reduced copies");
     Run("1-bit scan", scan, 20000, 14000);
     Run("colour photograph", photo, 8000, 6000);
     Run("colour photograph", photo, 8000, 6000, 30);

@@ -8,6 +8,7 @@
 
 #include "raster/core/area_resampler.h"
 #include "raster/core/line_emphasis.h"
+#include "raster/core/view_resampler.h"
 
 namespace {
 
@@ -67,6 +68,43 @@ BENCHMARK_CAPTURE(Reduce, grey16_8000x6000_to_1234x925, L::Grey16, 8000, 6000, 1
 BENCHMARK_CAPTURE(Reduce, indexed8_8000x6000_to_1234x925, L::Indexed8, 8000, 6000, 1234, 925, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reduce, indexed4_8000x6000_to_1234x925, L::Indexed4, 8000, 6000, 1234, 925, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reduce, argb1555_8000x6000_to_1234x925, L::Argb1555, 8000, 6000, 1234, 925, false)->Unit(benchmark::kMillisecond);
+
+// What a changed view costs after its samples are made: line emphasis of a
+// 1280 x 1024 grey view (a stretched range, as a reduced scan gives), and a
+// pan of a kept copy at its own scale (one source pixel a view pixel).
+void EmphasiseView(benchmark::State& state) {
+    constexpr std::uint32_t kWidth = 1280, kHeight = 1024;
+    std::vector<std::uint8_t> view(std::size_t{kWidth} * kHeight * 2), samples(view.size());
+    std::mt19937 rng(11);
+    for (std::size_t i = 0; i < samples.size(); i += 2) {
+        const std::uint32_t v = rng() % 8 == 0 ? 3000 + rng() % 60000 : 63000;
+        samples[i] = static_cast<std::uint8_t>(v), samples[i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        view = samples;
+        state.ResumeTiming();
+        raster::ApplyLineEmphasis(view.data(), kWidth, kHeight, kWidth * 2);
+        benchmark::DoNotOptimize(view.data());
+    }
+}
+BENCHMARK(EmphasiseView)->Unit(benchmark::kMillisecond);
+
+void PanOfAKeptCopy(benchmark::State& state, raster::SourceLayout layout) {
+    constexpr std::uint32_t kWidth = 1280, kHeight = 1024;
+    const Source copy = MakeSource(layout, 1920, 1536, true);
+    std::vector<std::uint8_t> view(std::size_t{kWidth} * kHeight * 4);
+    // View pixel d shows copy pixel 300 + d: whole pixels, as a pan by whole view pixels gives.
+    const raster::UprightMapping at_its_scale{300, 200, kWidth, kHeight, 0, 0, kWidth, kHeight};
+    const bool grey = layout == raster::SourceLayout::Grey16;
+    for (auto _ : state) {
+        raster::ResampleToView(copy.view, at_its_scale, {0, 0, kWidth, kHeight}, raster::ViewFilter::kSmooth, view.data(),
+                               kWidth * (grey ? 2 : 4));
+        benchmark::DoNotOptimize(view.data());
+    }
+}
+BENCHMARK_CAPTURE(PanOfAKeptCopy, grey16, L::Grey16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PanOfAKeptCopy, bgr24, L::Bgr24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

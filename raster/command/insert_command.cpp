@@ -323,10 +323,7 @@ DefinitionData PrepareDefinition(const Settings& settings) {
     DefinitionData data;
     data.key = settings.key.substr(0, 255);
     if (data.key.empty()) data.key = BaseName(settings.file_name);
-    std::vector<std::uint8_t> info(140 + kMaxPathBytes, 0);  // starts zeroed: a missing file reads as 0
-    GetImageInfo(settings.file_name.c_str(), info.data());
-    const auto format = ReadField<std::int32_t>(info.data(), image_info_layout::kFormatCode);
-    const auto pixel_size = raster::DefaultPixelSize(format, settings.pixels.width, settings.pixels.height);
+    const auto pixel_size = DefinitionPixelSize(settings.file_name, settings.pixels.width, settings.pixels.height);
     data.size[0] = settings.pixels.width, data.size[1] = settings.pixels.height;
     data.pixel[0] = pixel_size[0], data.pixel[1] = pixel_size[1];
     return data;
@@ -494,6 +491,12 @@ bool UpdateImageEntity(const void* update) {
     for (int i = 0; i < 2; ++i) pixel_size->resval.rpoint[i] = 1.0 / 180;
     pixel_size->resval.rpoint[2] = 0;
     return sds_entmod_ex(definition.get(), 1) == RTNORM && sds_entmod_ex(image.get(), 1) == RTNORM;
+}
+
+std::array<double, 2> DefinitionPixelSize(const std::string& file_name, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> info(image_info_layout::kPath + kMaxPathBytes, 0);  // zeroed: a missing file reads as 0
+    GetImageInfo(file_name.c_str(), info.data());
+    return raster::DefaultPixelSize(ReadField<std::int32_t>(info.data(), image_info_layout::kFormatCode), width, height);
 }
 
 }  // namespace palumen

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace raster {
@@ -182,6 +183,16 @@ void ResampleRow(const SourcePixels& source, std::uint32_t row, const AxisTaps& 
     }
 }
 
+// Every destination pixel takes one source pixel whole; `in_order`: the
+// next one each time.
+bool IsStraightCopy(const AxisTaps& taps, bool in_order = true) {
+    if (taps.widest != 1) return false;
+    if (in_order)
+        for (std::size_t k = 1; k < taps.source.size(); ++k)
+            if (taps.source[k] != taps.source[k - 1] + 1) return false;
+    return true;
+}
+
 bool Finite(const UprightMapping& m) {
     return std::isfinite(m.source_x) && std::isfinite(m.source_y) && std::isfinite(m.source_width) &&
            std::isfinite(m.source_height) && std::isfinite(m.left) && std::isfinite(m.top) && std::isfinite(m.width) &&
@@ -228,6 +239,28 @@ bool ResampleToView(const SourcePixels& source, const UprightMapping& mapping, c
                                   source.height, filter);
     const std::uint32_t channels = ChannelsOf(source.layout);
     const std::size_t row_values = std::size_t{width} * channels;
+
+    // One whole source pixel for each view pixel, in order (a pan of a kept
+    // copy at its own scale): the rows are copied as they are.
+    if ((source.layout == SourceLayout::Grey16 || source.layout == SourceLayout::Bgra32) && IsStraightCopy(across) &&
+        IsStraightCopy(down, false)) {
+        const std::size_t bytes = source.layout == SourceLayout::Grey16 ? 2 : 4;
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(y) * out_stride,
+                        source.scan0 + static_cast<std::ptrdiff_t>(down.source[y]) * source.stride +
+                            bytes * static_cast<std::size_t>(across.source[0]),
+                        bytes * width);
+        return true;
+    }
+    if (source.layout == SourceLayout::Bgr24 && IsStraightCopy(across) && IsStraightCopy(down, false)) {
+        for (std::uint32_t y = 0; y < height; ++y) {
+            const std::uint8_t* from = source.scan0 + static_cast<std::ptrdiff_t>(down.source[y]) * source.stride +
+                                       3 * static_cast<std::size_t>(across.source[0]);
+            std::uint8_t* to = out + static_cast<std::ptrdiff_t>(y) * out_stride;
+            for (std::uint32_t x = 0; x < width; ++x, from += 3, to += 4) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 255;
+        }
+        return true;
+    }
 
     // Rows resampled across, kept in a ring: the rows under one view row
     // move down with it and never span more than the widest tap set.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "raster/core/bitmap_over_pixels.h"
 #include "raster/core/draw_geometry.h"
 #include "raster/core/two_colour.h"
 #include "raster/store/level_builder.h"
@@ -21,23 +22,8 @@ using unique_gp_attributes = support::unique_handle<Gdiplus::GpImageAttributes*,
 using unique_gp_path = support::unique_handle<Gdiplus::GpPath*, detail::delete_path>;
 using unique_gp_brush = support::unique_handle<Gdiplus::GpBrush*, detail::delete_brush>;
 
-// A bitmap with the pixels under it (when they are ours). The bitmap goes
-// before the buffer.
-struct TemporaryLevel {
-    std::unique_ptr<PixelDescriptor> descriptor;
-    unique_gp_bitmap bitmap;
-
-    TemporaryLevel() = default;
-    TemporaryLevel(TemporaryLevel&&) noexcept = default;
-    TemporaryLevel& operator=(TemporaryLevel&& other) noexcept {
-        if (this == &other) return *this;
-        bitmap.reset();
-        descriptor = std::move(other.descriptor);
-        bitmap = std::move(other.bitmap);
-        return *this;
-    }
-    ~TemporaryLevel() { bitmap.reset(); }
-};
+// A bitmap with the pixels under it (when they are ours).
+using TemporaryLevel = raster::BitmapOverPixels<unique_gp_bitmap, std::unique_ptr<PixelDescriptor>>;
 
 // A level's bitmap and, when it has one, its descriptor.
 struct LevelView {

@@ -8,6 +8,7 @@
 
 #include "raster/core/line_emphasis.h"
 #include "raster/core/view_colours.h"
+#include "raster/draw/scaled_copies.h"
 
 namespace palumen {
 namespace {
@@ -71,6 +72,13 @@ private:
     std::optional<LockedPixels> locked_;
 };
 
+// Whether LevelPixels reads the level as grey (its view layout): 16-bit
+// grey levels, and the 1-bit full image of a two-colour image.
+bool ReadsAsGrey(const LevelView& level, bool mono) {
+    if (level.descriptor && level.descriptor->pixels) return level.descriptor->data.PixelFormat == PixelFormat16bppGrayScale;
+    return mono;
+}
+
 // The whole pixels under the source rectangle with one of margin, inside the level.
 raster::CropRect PartUnder(const raster::SourceRect& source, std::uint32_t level_width, std::uint32_t level_height) {
     const double x = std::clamp(std::floor(source.x) - 1, 0.0, level_width - 1.0);
@@ -81,24 +89,71 @@ raster::CropRect PartUnder(const raster::SourceRect& source, std::uint32_t level
             static_cast<std::uint32_t>(bottom - y)};
 }
 
+// Reductions are what a kept copy serves: the view's pixels average the
+// level's, and so do the copy's.
+bool AveragesLevel(raster::ViewFilter filter, double ratio_x, double ratio_y) {
+    constexpr double kBilinearReductionLimit = 1.4142135623730951;
+    if (filter == raster::ViewFilter::kSmooth) return ratio_x > 1 && ratio_y > 1;
+    return filter == raster::ViewFilter::kBilinear && ratio_x > kBilinearReductionLimit &&
+           ratio_y > kBilinearReductionLimit;
+}
+
+// A kept copy from which `view` may be resampled (reduced at most `widest`
+// times), made now when none is kept; null when no copy can serve it.
+const ScaledCopy* CopyFor(const UprightRequest& request, const ViewOfLevel& view, double widest, double narrowest = 1.0) {
+    if (const ScaledCopy* kept = FindScaledCopy(request.level_key, view, widest, narrowest)) return kept;
+    const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
+    auto plan = PlanScaledCopy(view, level_width, level_height);
+    if (!plan) return nullptr;
+    // A turned view samples its copy wherever its grid lies.
+    const ScaledCopy* kept = AlignToKeptCopy(request.level_key, *plan, narrowest < 1);
+    auto resample = [&](const raster::PixelSpan& pixels, std::uint8_t* out, std::ptrdiff_t stride) {
+        raster::CropRect part = PartUnderCopyPixels(*plan, pixels, level_width, level_height);
+        LevelPixels level;
+        if (!level.Open(request.level, request.mono, part)) return false;
+        return raster::ResampleToView(level.pixels(), MappingOfCopy(*plan, part.x, part.y), pixels,
+                                      raster::ViewFilter::kSmooth, out, stride);
+    };
+    return MakeScaledCopy(request.level_key, *plan, ReadsAsGrey(request.level, request.mono), kept, resample,
+                          level_width, level_height);
+}
+
 }  // namespace
 
 bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture, const RECT& area) {
     const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
     if (level_width == 0 || level_height == 0 || !picture.bits()) return false;
-    raster::CropRect part = PartUnder(request.source, level_width, level_height);
-    LevelPixels level;
-    if (!level.Open(request.level, request.mono, part)) return false;
-
-    // Level pixel j has its centre at j: the source rectangle's edge lies
-    // half a pixel before its first centre.
-    const raster::UprightMapping mapping{request.source.x - part.x - 0.5, request.source.y - part.y - 0.5,
-                                         request.source.width,            request.source.height,
-                                         request.box.left,                request.box.top,
-                                         request.box.width,               request.box.height};
+    const raster::SourceRect& source_rect = request.source;
     const raster::PixelSpan view{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
                                  std::min<LONG>(area.right, picture.width()), std::min<LONG>(area.bottom, picture.height())};
-    const auto span = raster::CoveredPixels(mapping, view);
+    const raster::UprightMapping on_view{source_rect.x, source_rect.y, source_rect.width, source_rect.height,
+                                         request.box.left, request.box.top, request.box.width, request.box.height};
+    const auto span = raster::CoveredPixels(on_view, view);
+
+    // The pixels to resample: a kept copy near the view's scale, else the
+    // part of the level under the view.
+    raster::SourcePixels source;
+    raster::UprightMapping mapping;
+    LevelPixels level;
+    const ScaledCopy* copy = nullptr;
+    if (span && request.scaled_copies &&
+        AveragesLevel(request.filter, source_rect.width / request.box.width, source_rect.height / request.box.height)) {
+        const ViewOfLevel view_of_level{source_rect.x, source_rect.y, source_rect.width, source_rect.height,
+                                        request.box.left, request.box.top, request.box.width, request.box.height, *span};
+        if ((copy = CopyFor(request, view_of_level, 2.0))) {
+            source = copy->Pixels();
+            mapping = MappingInCopy(*copy, view_of_level);
+        }
+    }
+    if (!copy) {
+        raster::CropRect part = PartUnder(source_rect, level_width, level_height);
+        if (!level.Open(request.level, request.mono, part)) return false;
+        source = level.pixels();
+        // Level pixel j has its centre at j: the source rectangle's edge lies
+        // half a pixel before its first centre.
+        mapping = {source_rect.x - part.x - 0.5, source_rect.y - part.y - 0.5, source_rect.width, source_rect.height,
+                   request.box.left, request.box.top, request.box.width, request.box.height};
+    }
     // An opaque drawing writes every pixel it shows and is copied; anything
     // else is blended from a transparent picture.
     if (!span || request.transparent) picture.Clear();
@@ -107,16 +162,16 @@ bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture,
     std::uint8_t* target = picture.bits() + span->top * stride + std::ptrdiff_t{span->left} * 4;
     const std::uint32_t width = span->Width(), height = span->Height();
 
-    if (level.pixels().layout == raster::SourceLayout::Coverage1 || level.pixels().layout == raster::SourceLayout::Grey16) {
+    if (source.layout == raster::SourceLayout::Coverage1 || source.layout == raster::SourceLayout::Grey16) {
         const std::ptrdiff_t grey_stride = std::ptrdiff_t{width} * 2;
-        std::vector<std::uint8_t> grey(static_cast<std::size_t>(grey_stride) * height);
-        if (!raster::ResampleToView(level.pixels(), mapping, *span, request.filter, grey.data(), grey_stride)) return false;
+        std::vector<std::uint8_t>& grey = ViewGreyBuffer(static_cast<std::size_t>(grey_stride) * height);
+        if (!raster::ResampleToView(source, mapping, *span, request.filter, grey.data(), grey_stride)) return false;
         if (request.line_emphasis) raster::ApplyLineEmphasis(grey.data(), width, height, static_cast<std::uint32_t>(grey_stride));
         const raster::SourcePixels coverage{grey.data(), grey_stride, width, height, raster::SourceLayout::Grey16, nullptr, 0};
         if (!raster::ConvertTwoColour(coverage, request.colours, target, static_cast<std::uint32_t>(stride))) return false;
     } else {
-        if (!raster::ResampleToView(level.pixels(), mapping, *span, request.filter, target, stride)) return false;
-        if (!request.transparent && level.pixels().layout == raster::SourceLayout::Bgra32)
+        if (!raster::ResampleToView(source, mapping, *span, request.filter, target, stride)) return false;
+        if (!request.transparent && source.layout == raster::SourceLayout::Bgra32)
             for (std::uint32_t y = 0; y < height; ++y)
                 for (std::uint32_t x = 0; x < width; ++x) target[y * stride + 4 * x + 3] = 255;
     }
@@ -133,23 +188,62 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
     const std::uint32_t level_width = request.level.Width(), level_height = request.level.Height();
     if (level_width == 0 || level_height == 0 || !picture.bits() || !(screen.width > 0) || !(screen.height > 0))
         return false;
-    raster::CropRect part = PartUnder(request.source, level_width, level_height);
-    LevelPixels level;
-    if (!level.Open(request.level, request.mono, part)) return false;
-    const bool grey = level.pixels().layout == raster::SourceLayout::Coverage1 ||
-                      level.pixels().layout == raster::SourceLayout::Grey16;
-
     // Sampling reads the four nearest pixels: a part much larger than on
-    // screen is first averaged down to about its size there.
+    // screen is first averaged down to about its size there, or read from
+    // a kept copy near that size.
     constexpr double kLargest = 1.4142135623730951;
     const double ratio_x = std::max(1.0, request.source.width / screen.width);
     const double ratio_y = std::max(1.0, request.source.height / screen.height);
-    raster::SourcePixels pixels = level.pixels();
-    double x = request.source.x - part.x, y = request.source.y - part.y;
-    double width = request.source.width, height = request.source.height;
+    const bool reduce = request.filter != raster::ViewFilter::kNearest && (ratio_x > kLargest || ratio_y > kLargest);
+    raster::SourcePixels pixels;
+    double x = 0, y = 0, width = 0, height = 0;
+    LevelPixels level;
     std::vector<std::uint8_t> reduced;
-    if ((request.filter != raster::ViewFilter::kNearest && (ratio_x > kLargest || ratio_y > kLargest)) ||
-        (grey && request.line_emphasis)) {
+    const ScaledCopy* copy = nullptr;
+    if (reduce && request.scaled_copies && ratio_x > 1 && ratio_y > 1) {
+        const double across = request.source.width / ratio_x, down = request.source.height / ratio_y;
+        const raster::PixelSpan whole{0, 0, static_cast<std::int32_t>(std::ceil(across)),
+                                      static_cast<std::int32_t>(std::ceil(down))};
+        const ViewOfLevel view_of_level{request.source.x, request.source.y, request.source.width, request.source.height,
+                                        0, 0, across, down, whole};
+        // The size on screen of the part under a turned view moves a little
+        // with each pan: a copy up to 2% larger than that is sampled as it is.
+        copy = CopyFor(request, view_of_level, kLargest, 1 / 1.02);
+        if (copy) {
+            // In the copy's own coordinates, where its pixel c has its centre at c + 0.5.
+            x = (request.source.x - copy->origin_x) / copy->scale_x + 0.5;
+            y = (request.source.y - copy->origin_y) / copy->scale_y + 0.5;
+            width = request.source.width / copy->scale_x, height = request.source.height / copy->scale_y;
+            pixels = copy->Pixels();
+        }
+    }
+    if (copy && copy->layout == raster::SourceLayout::Grey16 && request.line_emphasis) {
+        // Line emphasis stretches the samples of what is drawn: the part of
+        // the copy under the view, on a copy of its own.
+        const double from_x = std::clamp(std::floor(x) - 1, 0.0, pixels.width - 1.0);
+        const double from_y = std::clamp(std::floor(y) - 1, 0.0, pixels.height - 1.0);
+        const auto w = static_cast<std::uint32_t>(std::clamp(std::ceil(x + width) + 1, from_x + 1, double(pixels.width)) - from_x);
+        const auto h = static_cast<std::uint32_t>(std::clamp(std::ceil(y + height) + 1, from_y + 1, double(pixels.height)) - from_y);
+        const std::ptrdiff_t stride = std::ptrdiff_t{w} * 2;
+        reduced.resize(static_cast<std::size_t>(stride) * h);
+        for (std::uint32_t row = 0; row < h; ++row)
+            std::memcpy(reduced.data() + row * stride,
+                        pixels.scan0 + (static_cast<std::ptrdiff_t>(from_y) + row) * pixels.stride + 2 * static_cast<std::ptrdiff_t>(from_x),
+                        static_cast<std::size_t>(stride));
+        raster::ApplyLineEmphasis(reduced.data(), w, h, static_cast<std::uint32_t>(stride));
+        pixels = {reduced.data(), stride, w, h, raster::SourceLayout::Grey16, nullptr, 0};
+        x -= from_x, y -= from_y;
+    }
+    if (!copy) {
+        raster::CropRect part = PartUnder(request.source, level_width, level_height);
+        if (!level.Open(request.level, request.mono, part)) return false;
+        pixels = level.pixels();
+        x = request.source.x - part.x, y = request.source.y - part.y;
+        width = request.source.width, height = request.source.height;
+    }
+    const bool grey = pixels.layout == raster::SourceLayout::Coverage1 || pixels.layout == raster::SourceLayout::Grey16;
+    if (!copy && (reduce || (grey && request.line_emphasis))) {
+        const raster::CropRect part{0, 0, pixels.width, pixels.height};
         const auto w = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.width / ratio_x)));
         const auto h = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.height / ratio_y)));
         const std::ptrdiff_t stride = std::ptrdiff_t{w} * (grey ? 2 : 4);

@@ -23,6 +23,10 @@ struct UprightRequest {
     raster::TwoColours colours;
     bool transparent = false;
     int brightness = 50, contrast = 50, fade = 0;
+    // Which level this is, for the reduced copies kept of it; none are made
+    // or used when false.
+    bool scaled_copies = false;
+    PictureKey level_key;
 };
 
 // Draws into `picture` over `area`: an opaque image as an opaque part that

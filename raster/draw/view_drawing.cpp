@@ -6,6 +6,7 @@
 #include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/gdiplus_drawing.h"
+#include "raster/draw/scaled_copies.h"
 #include "raster/draw/upright_drawing.h"
 #include "raster/draw/view_pictures.h"
 #include "raster/sds/result_lists.h"
@@ -267,7 +268,7 @@ private:
             key.Add(selected.mono), key.Add(source), key.Add(screen), key.Add(mode_), key.Add(colours.ink);
             key.Add(colours.background), key.Add(transparent), key.Add(interpolation), key.Add(entity_.brightness);
             key.Add(entity_.contrast), key.Add(entity_.fade), key.Add(upright), key.Add(box), key.Add(corners);
-            key.Add(clip_.kind), key.Add(area);
+            key.Add(clip_.kind), key.Add(area), key.Add(g_scaled_copies);
             key.AddBytes(clip_polygon_.data(), clip_polygon_.size() * sizeof(PointF));
             if (const ViewPicture* kept = FindViewPicture(key)) {
                 if (kept->Show(dc_, area)) return RTNORM;
@@ -294,6 +295,11 @@ private:
                 request.colours = colours;
                 request.transparent = transparent;
                 request.brightness = entity_.brightness, request.contrast = entity_.contrast, request.fade = entity_.fade;
+                request.scaled_copies = g_scaled_copies;
+                request.level_key.Add(image_.id()), request.level_key.Add(image_.content_serial());
+                request.level_key.Add(level_bitmap), request.level_key.Add(selected.descriptor);
+                request.level_key.Add(selected.width), request.level_key.Add(selected.height);
+                request.level_key.Add(selected.mono), request.level_key.Add(mode_);
                 const bool drawn = upright ? DrawUprightIntoPicture(request, *picture, area)
                                            : DrawTurnedIntoPicture(request, corners, screen, *picture, area);
                 if (drawn && picture->Show(dc_, area)) return RTNORM;

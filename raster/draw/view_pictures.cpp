@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "raster/draw/scaled_copies.h"
 #include "raster/store/image_store.h"
 
 #include "support/win/dib_info.h"
@@ -58,16 +59,18 @@ void ViewPicture::Clear() {
     opaque_part_ = {};
 }
 
+PictureOutput g_picture_output;
+
 bool ViewPicture::Show(HDC target, const RECT& area) const {
     GdiFlush();
     RECT part{};
     if (IntersectRect(&part, &opaque_part_, &area))
-        return BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, dc_.get(), part.left,
-                      part.top, SRCCOPY) != FALSE;
+        return g_picture_output.copy(target, part.left, part.top, part.right - part.left, part.bottom - part.top,
+                                     dc_.get(), part.left, part.top, SRCCOPY) != FALSE;
     if (opaque_part_.right > opaque_part_.left) return true;  // opaque, but outside the area: nothing to show
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     const int w = area.right - area.left, h = area.bottom - area.top;
-    return GdiAlphaBlend(target, area.left, area.top, w, h, dc_.get(), area.left, area.top, w, h, blend) != FALSE;
+    return g_picture_output.blend(target, area.left, area.top, w, h, dc_.get(), area.left, area.top, w, h, blend) != FALSE;
 }
 
 bool PictureArea(HDC dc, RECT& area) {
@@ -112,7 +115,10 @@ void DropViewPicture(const ViewPicture* picture) {
     std::erase_if(g_pictures, [&](const auto& p) { return p.get() == picture; });
 }
 
-void ForgetViewPictures() { g_pictures.clear(); }
+void ForgetViewPictures() {
+    g_pictures.clear();
+    ForgetScaledCopies();
+}
 
 std::size_t ViewPictureCount() { return g_pictures.size(); }
 

@@ -28,6 +28,7 @@ public:
     }
     void AddBytes(const void* data, std::size_t size) { bytes_.append(static_cast<const char*>(data), size); }
     bool operator==(const PictureKey& other) const { return bytes_ == other.bytes_; }
+    bool BeginsWith(const PictureKey& prefix) const { return bytes_.compare(0, prefix.bytes_.size(), prefix.bytes_) == 0; }
 
 private:
     std::string bytes_;
@@ -93,6 +94,14 @@ void ForgetViewPictures();
 // Pictures kept and the bytes they hold.
 std::size_t ViewPictureCount();
 std::size_t ViewPictureBytes();
+
+// The calls that put a picture onto a device context (tests put in ones
+// that fail, to see the drawing fall back to drawing directly).
+struct PictureOutput {
+    BOOL(WINAPI* copy)(HDC, int, int, int, int, HDC, int, int, DWORD) = BitBlt;
+    BOOL(WINAPI* blend)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) = GdiAlphaBlend;
+};
+extern PictureOutput g_picture_output;
 
 // False: every drawing goes straight to the view (tests compare both ways).
 extern bool g_view_pictures;

@@ -56,8 +56,7 @@ ImageRecord::ImageRecord(std::string path) : path_(std::move(path)) {
 void ImageRecord::Stamp(int slot) { levels_[slot].last_use = g_level_clock(); }
 
 void ImageRecord::FreeSlot(int slot) {
-    levels_[slot].bitmap.reset();  // the bitmap goes before the buffer under it
-    levels_[slot].descriptor.reset();
+    levels_[slot].Clear();
     levels_[slot].last_use = -1;
     if (slot == 1) packed_ = false;
 }
@@ -84,8 +83,7 @@ bool ImageRecord::LoadFullImage(bool flush) {
     pixel_format_ = format;
     width_ = w;
     height_ = h;
-    levels_[0].bitmap = std::move(bitmap);
-    levels_[0].descriptor.reset();
+    levels_[0].Replace(std::move(bitmap), nullptr);
     ++content_serial_;
     Stamp(0);
     return true;
@@ -99,8 +97,7 @@ bool ImageRecord::PreviewIsPackable() const {
 
 void ImageRecord::DropFullImage() {
     if (!levels_[0].bitmap && (!HasLevel(1) || packed_)) return;
-    levels_[0].bitmap.reset();
-    levels_[0].descriptor.reset();
+    levels_[0].Clear();
     levels_[0].last_use = -1;
     if (PreviewIsPackable()) PackPreview();
 }
@@ -113,8 +110,7 @@ void ImageRecord::BuildPermanentPreview() {
     std::unique_ptr<PixelDescriptor> descriptor;
     unique_gp_bitmap preview = BuildLevel(levels_[0].bitmap.get(), nullptr, w, h, IsMono(), descriptor, false);
     if (!preview) return;
-    levels_[1].bitmap = std::move(preview);
-    levels_[1].descriptor = std::move(descriptor);
+    levels_[1].Replace(std::move(preview), std::move(descriptor));
     ++content_serial_;
     Stamp(1);
     level_count_ = 2;
@@ -266,11 +262,8 @@ Gdiplus::GpBitmap* ImageRecord::SelectLevel(double requested_width, double reque
     if (victim_slot == 1) packed_ = false;
     for (int slot = victim_slot; slot + 1 < kLevelSlots; ++slot) levels_[slot] = std::move(levels_[slot + 1]);
     levels_[kLevelSlots - 1] = Level{};
-    victim.bitmap.reset();
-    victim.descriptor.reset();
-    Level& fresh = levels_[kLevelSlots - 1];
-    fresh.bitmap = std::move(built);
-    fresh.descriptor = std::move(descriptor);
+    victim.Clear();
+    levels_[kLevelSlots - 1].Replace(std::move(built), std::move(descriptor));
     ++content_serial_;
     return UseLevel(kLevelSlots - 1, selected);
 }
@@ -286,8 +279,7 @@ void ImageRecord::AgeLevels() {
     if (levels_[0].bitmap && IdleTooLong(now, levels_[0].last_use)) {
         if (aging_mark_) {
             aging_mark_ = false;
-            levels_[0].bitmap.reset();
-            levels_[0].descriptor.reset();
+            levels_[0].Clear();
             levels_[0].last_use = -1;
         } else {
             aging_mark_ = true;

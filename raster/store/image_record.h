@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "raster/core/bitmap_over_pixels.h"
 #include "raster/store/level_builder.h"
 
 namespace palumen {
@@ -18,23 +19,10 @@ constexpr int kLevelSlots = 5;
 using LevelClock = int (*)();
 extern LevelClock g_level_clock;
 
-// The bitmap is made over the descriptor's buffer, so on every way a level
-// goes (destroyed, replaced by another) its bitmap is disposed of first.
-struct Level {
-    unique_gp_bitmap bitmap;
-    std::unique_ptr<PixelDescriptor> descriptor;  // none for slot 0 and GDI+-scaled levels
-    int last_use = -1;                            // -1: never used
-
-    Level() = default;
-    Level(Level&&) noexcept = default;
-    Level& operator=(Level&& other) noexcept {
-        if (this == &other) return *this;
-        bitmap = std::move(other.bitmap);
-        descriptor = std::move(other.descriptor);
-        last_use = other.last_use;
-        return *this;
-    }
-    ~Level() { bitmap.reset(); }
+// The bitmap is made over the descriptor's buffer (none for slot 0 and
+// GDI+-scaled levels).
+struct Level : raster::BitmapOverPixels<unique_gp_bitmap, std::unique_ptr<PixelDescriptor>> {
+    int last_use = -1;  // -1: never used
 };
 
 // What SelectLevel hands out besides the bitmap.

@@ -48,6 +48,7 @@ void DestroyIfEmpty() {
 }  // namespace
 
 void (*g_store_destroyed)() = nullptr;
+void (*g_image_destroyed)(std::uint64_t id) = nullptr;
 
 StoreLock::StoreLock() { EnterCriticalSection(&g_section.section); }
 StoreLock::~StoreLock() { LeaveCriticalSection(&g_section.section); }
@@ -94,6 +95,7 @@ void ReleaseImage(const ImageRecord* record, bool destroy) {
         (*it)->release_pending = true;
         return;
     }
+    if (g_image_destroyed) g_image_destroyed((*it)->id());
     g_store->erase(it);
     DestroyIfEmpty();
 }

@@ -37,6 +37,9 @@ Gdiplus::GpBitmap* SelectLevel(ImageRecord& record, double requested_width, doub
 // Called when the store is destroyed (its last record went): drawing
 // forgets what it kept of the records.
 extern void (*g_store_destroyed)();
+// Called with a record's id just before it is destroyed (drawing forgets
+// what it keeps of the image).
+extern void (*g_image_destroyed)(std::uint64_t id);
 
 // Records in the store (0 when there is no store).
 std::size_t OpenImageCount();

@@ -122,14 +122,24 @@ std::uint64_t g_levels_built = 0;
 
 LockedPixels::LockedPixels(GpBitmap* bitmap, PixelFormat format, UINT x, UINT y, UINT width, UINT height)
     : bitmap_(bitmap) {
-    Rect part(static_cast<INT>(x), static_cast<INT>(y), static_cast<INT>(width), static_cast<INT>(height));
-    locked_ = gdip::GdipBitmapLockBits(bitmap, &part, ImageLockModeRead, format, &data_) == Ok && data_.Scan0 &&
-              data_.Width == width && data_.Height == height;
-    if (locked_) g_pixels_fetched += std::uint64_t{width} * height;
+    // Wine's GDI+ hands out 1- and 4-bit rows from their first pixel
+    // whatever the left edge asked for: such rows are locked from the left
+    // edge of the bitmap and the part starts that many whole bytes in.
+    const UINT bits = GetPixelFormatSize(format);
+    const UINT skipped = bits < 8 && x * bits % 8 == 0 ? x : 0;
+    Rect part(static_cast<INT>(x - skipped), static_cast<INT>(y), static_cast<INT>(width + skipped), static_cast<INT>(height));
+    locked_ = gdip::GdipBitmapLockBits(bitmap, &part, ImageLockModeRead, format, &locked_data_) == Ok &&
+              locked_data_.Scan0 && locked_data_.Width == width + skipped && locked_data_.Height == height;
+    data_ = locked_data_;
+    if (locked_) {
+        data_.Width = width;
+        data_.Scan0 = static_cast<BYTE*>(locked_data_.Scan0) + skipped * bits / 8;
+        g_pixels_fetched += std::uint64_t{width} * height;
+    }
 }
 
 LockedPixels::~LockedPixels() {
-    if (locked_ || data_.Scan0) gdip::GdipBitmapUnlockBits(bitmap_, &data_);
+    if (locked_ || locked_data_.Scan0) gdip::GdipBitmapUnlockBits(bitmap_, &locked_data_);
 }
 
 unique_gp_bitmap BitmapOverDescriptor(const PixelDescriptor& descriptor) {

@@ -45,7 +45,8 @@ public:
 
 private:
     Gdiplus::GpBitmap* bitmap_;
-    Gdiplus::BitmapData data_{};
+    Gdiplus::BitmapData locked_data_{};  // as GDI+ gave it, for the unlock
+    Gdiplus::BitmapData data_{};         // the part asked for
     bool locked_ = false;
 };
 

@@ -287,5 +287,23 @@ TEST(raster_line_emphasis, NarrowRangeIsStretchedFirst) {
     EXPECT_EQ(Sample(uniform, 0), 16 * (62000 - 61440) + 15);
 }
 
+TEST(raster_line_emphasis, EverySampleOfARangeAsTheFormulaGives) {
+    // Ranges narrow, odd, wide and ending at the top: every sample between
+    // low and high against the stretch computed on its own.
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{1000, 1001}, {7, 40000}, {1, 65535}, {0, 65534}, {30000, 65535}};
+    for (const auto& [low, high] : ranges) {
+        std::vector<std::uint8_t> level;
+        for (std::uint32_t v = low; v <= high; ++v) level.push_back(static_cast<std::uint8_t>(v)), level.push_back(static_cast<std::uint8_t>(v >> 8));
+        const auto width = static_cast<std::uint32_t>(level.size() / 2);
+        ApplyLineEmphasis(level.data(), width, 1, width * 2);
+        for (std::uint32_t v = low; v <= high; ++v) {
+            const std::uint64_t span = high - low;
+            const std::uint64_t stretched = (2 * 65535 * std::uint64_t{v - low} + span) / (2 * span);
+            const std::uint32_t expected = stretched < 61440 ? 0u : static_cast<std::uint32_t>(16 * (stretched - 61440) + 15);
+            ASSERT_EQ(Sample(level, v - low), expected) << low << ".." << high << " at " << v;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace raster

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/command/insert_command.h"
 #include "raster/core/record_layouts.h"
 #include "raster/tests/palumen_in_host.h"
 
@@ -397,6 +398,29 @@ TEST_F(InsertCommandTest, RequestFieldsAtTheirByteOffsets) {
     host::press_enter();
     ASSERT_EQ(raster_new_(nullptr, request.bytes), 1);
     EXPECT_EQ(host::prompts().size(), 3u) << host::transcript_text();
+}
+
+// The definition's default pixel size: one over the size for a BMP the
+// store finds; for a name it does not find the size of any other format
+// (the command reads the pixel size first, so a file that goes in between
+// or that the store resolves elsewhere comes here).
+TEST_F(InsertCommandTest, DefaultPixelSizeOfTheDefinition) {
+    host::set_variable("SAVENAME", folder_.file("plan.dwg"));
+    const struct {
+        std::string file;
+        double pixel_width, pixel_height;
+    } cases[] = {
+        {photo_, 1.0 / 40, 1.0 / 20},
+        {"photo.bmp", 1.0 / 40, 1.0 / 20},  // beside the drawing
+        {folder_.file("gone.bmp"), 40 * 0.0026458333333333334, 20 * 0.0026458333333333334},
+        {"elsewhere\\gone.bmp", 40 * 0.0026458333333333334, 20 * 0.0026458333333333334},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        const auto pixel = palumen::DefinitionPixelSize(test.file, 40, 20);
+        EXPECT_DOUBLE_EQ(pixel[0], test.pixel_width);
+        EXPECT_DOUBLE_EQ(pixel[1], test.pixel_height);
+    }
 }
 
 TEST_F(InsertCommandTest, RequestsThatCannotBeRead) {

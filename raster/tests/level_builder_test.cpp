@@ -126,6 +126,28 @@ TEST_F(LevelBuilderTest, OneBitSourcesGiveGreyCoverage) {
     EXPECT_GT(ink, 0);
 }
 
+// A part of a 1- or 4-bit bitmap that starts right of its left edge holds
+// the pixels from that edge on (Wine's GDI+ alone hands out rows from their
+// first pixel); crops and views of zoomed-in scans read through this.
+TEST_F(LevelBuilderTest, LockedPartStartsAtItsLeftEdge) {
+    const std::string scan = folder_.file("stripes.bmp");
+    // Column x is paper when its 16-pixel band is not a multiple of 3.
+    raster_testing::WriteBmp1(scan, 480, 8, [](std::uint32_t x, std::uint32_t) { return x / 16 % 3 != 0; });
+    unique_gp_bitmap bitmap = Open(scan);
+    ASSERT_TRUE(bitmap);
+    for (const UINT x : {0u, 8u, 64u, 72u, 400u}) {
+        SCOPED_TRACE(x);
+        LockedPixels part(bitmap.get(), PixelFormat1bppIndexed, x, 2, 64, 3);
+        ASSERT_TRUE(part.ok());
+        EXPECT_EQ(part.data().Width, 64u);
+        for (UINT row = 0; row < 3; ++row)
+            for (UINT i = 0; i < 64; ++i) {
+                const auto* bytes = static_cast<const std::uint8_t*>(part.data().Scan0) + row * part.data().Stride;
+                ASSERT_EQ((bytes[i / 8] >> (7 - i % 8)) & 1, (x + i) / 16 % 3 != 0 ? 1 : 0) << "pixel " << i;
+            }
+    }
+}
+
 TEST_F(LevelBuilderTest, GdiplusScalesWhatNoResamplerTakes) {
     unique_gp_bitmap source = Corpus("bmp-rgb24.bmp");  // 127 x 64
     struct Case {

@@ -21,8 +21,10 @@
 #include "host_interface/sds.h"
 #include "raster/core/record_layouts.h"
 #include "raster/draw/view_drawing.h"
+#include "raster/draw/scaled_copies.h"
 #include "raster/draw/view_pictures.h"
 #include "raster/store/image_store.h"
+#include "raster/store/level_builder.h"
 #include "raster/tests/palumen_in_host.h"
 #include "support/win/unique_handle.h"
 
@@ -525,12 +527,15 @@ protected:
 // GDI+'s 3 x 3 neighbourhood is flat; on edges within that neighbourhood's
 // range, or near one of its pixels (the two resample partly covered edge
 // pixels in another order, so a transparent edge's half tone may differ).
-// Gives the number of pixels that disagree.
-int Disagreements(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs, int size) {
+// Gives the number of pixels that disagree; `border` rings of pixels along
+// the view's edges are left out (there the neighbourhood ends at the view,
+// and an edge just outside it cannot be seen).
+int Disagreements(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs, int size,
+                  int border = 0) {
     auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
     int wrong = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    for (int y = border; y < size - border; ++y)
+        for (int x = border; x < size - border; ++x) {
             const std::uint32_t mine = ours[std::size_t(y) * size + x];
             std::uint32_t around[9];
             for (int i = 0; i < 9; ++i)
@@ -691,6 +696,65 @@ TEST_F(StoreDrawingTest, OwnPixelsAgreeWithGdiplus) {
     }
 }
 
+// Views drawn one after another on the same image reuse the reduced copy
+// the first one kept: pans at its scale, zoom steps reducing it further, a
+// pan past its margin and a zoom out past its reach (made anew). Each agrees
+// with the drawing of that view without copies.
+TEST_F(StoreDrawingTest, ViewsFromAKeptReducedCopyAgreeWithGdiplus) {
+    const std::uint32_t block_colours[] = {0xE02010, 0x1060C0, 0xF0F0F0, 0x202020, 0x80C040, 0x9A5A2A};
+    const std::string blocks = folder_.file("copy-blocks.bmp");
+    raster_testing::WriteBmp24(blocks, 480, 320, [&](std::uint32_t x, std::uint32_t y) {
+        return block_colours[(x / 20 + 2 * (y / 20)) % 6];
+    });
+    auto stripes = [](std::uint32_t x, std::uint32_t y) { return (x / 16 + y / 16) % 3 != 0; };
+    const std::string scan = folder_.file("copy-scan.bmp");
+    raster_testing::WriteBmp1(scan, 480, 320, stripes);
+    // Too large at these scales to be copied whole: its copies cover the
+    // view and a margin, and pans past the margin take what they share
+    // from the copy before.
+    const std::string wide_scan = folder_.file("copy-wide-scan.bmp");
+    raster_testing::WriteBmp1(wide_scan, 6000, 1200, stripes);
+    struct View {
+        double scale;  // view pixels an image pixel
+        Point pan;
+    };
+    const View views[] = {{0.6, {0, 0, 0}},  {0.6, {25, 0, 0}},  {0.6, {-13, 31, 0}}, {0.5, {-13, 31, 0}},
+                          {0.4, {10, 5, 0}}, {0.31, {10, 5, 0}}, {0.6, {90, 70, 0}},  {0.6, {160, 70, 0}},
+                          {0.6, {30, -20, 0}}, {0.75, {90, 70, 0}}, {0.2, {0, 0, 0}}};
+    const struct {
+        std::string path;
+        std::uint32_t width, height;
+    } images[] = {{blocks, 480, 320}, {scan, 480, 320}, {wide_scan, 6000, 1200}};
+    for (const auto& picture : images) {
+        host::reset();
+        palumen::ImageRecord* image = palumen::OpenImage(picture.path.c_str());
+        for (const View& view : views) {
+            SCOPED_TRACE(picture.path + " at " + std::to_string(view.scale) + ", pan " + std::to_string(view.pan[0]));
+            host::set_view({view.pan, double(kViewSize), kViewSize, kViewSize});
+            const double d = view.scale, w = picture.width, h = picture.height;
+            auto entity = MakeImage({picture.path, picture.width, picture.height, {-w / 2 * d + 0.3, -h / 2 * d - 0.2, 0},
+                                     {d, 0, 0}, {0, d, 0}});
+            // A reduced scan's line emphasis is made at another size by
+            // GDI+'s way (its refit): compared with our own pixels made
+            // from the level each time instead.
+            const bool scanned = picture.path != blocks;
+            palumen::g_view_pictures = scanned, palumen::g_scaled_copies = false;
+            const auto theirs = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
+            palumen::g_view_pictures = true, palumen::g_scaled_copies = true;
+            const auto ours = Draw(entity, image, kViewSize, 0x30C060, 1, 0x0000C0, 0xE0FFFF);
+            // A zoom step reduces a copy that was averaged already: an edge
+            // may reach a pixel further, into the view's outer ring.
+            EXPECT_EQ(Disagreements(ours, theirs, kViewSize, 1), 0);
+            EXPECT_GT(kViewSize * kViewSize - Count(ours, 0x30C060), 5000);
+        }
+        EXPECT_GT(palumen::ScaledCopyBytes(), 0u);  // the reductions kept copies
+        palumen::ReleaseImage(image, true);
+        EXPECT_EQ(palumen::ScaledCopyBytes(), 0u);  // and they went with the image
+    }
+    palumen::FreeAllImages();
+    EXPECT_EQ(palumen::ScaledCopyBytes(), 0u);
+}
+
 // Another page unit than pixels (1/100 inch and the like on a printer) is
 // drawn straight through GDI+, never through a kept picture.
 TEST_F(StoreDrawingTest, PageUnitsOtherThanPixelsAreDrawnDirectly) {
@@ -706,6 +770,39 @@ TEST_F(StoreDrawingTest, PageUnitsOtherThanPixelsAreDrawnDirectly) {
     EXPECT_EQ(AtWorld(pixels, 0, 40), kWhite);
     Draw(entity, image, kViewSize, kWhite, 1);
     EXPECT_EQ(palumen::ViewPictureCount(), 1u);
+}
+
+// A copy or blend of a picture that fails leaves the view without the
+// image: the drawing then draws directly, for a new view and for a kept
+// one, opaque or transparent, and reports success only with the image there.
+int g_failed_outputs = 0;
+BOOL WINAPI FailingCopy(HDC, int, int, int, int, HDC, int, int, DWORD) { return ++g_failed_outputs, FALSE; }
+BOOL WINAPI FailingBlend(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION) {
+    return ++g_failed_outputs, FALSE;
+}
+
+TEST_F(StoreDrawingTest, FailedCopyOrBlendDrawsDirectly) {
+    for (const short display : {short{7}, short{7 | 8}}) {
+        for (const bool kept_first : {false, true}) {
+            SCOPED_TRACE(std::string(display & 8 ? "transparent" : "opaque") + (kept_first ? ", kept picture" : ", new view"));
+            ImageEntity wanted{halves_, 100, 50, {-50.3, -25.2, 0}, {0.8, 0, 0}, {0, 0.8, 0}, display};
+            auto entity = MakeImage(wanted);
+            palumen::ImageRecord* image = palumen::OpenImage(halves_.c_str());
+            palumen::ForgetViewPictures();
+            palumen::g_view_pictures = false;
+            const auto direct = Draw(entity, image, kViewSize, 0x30C060);
+            palumen::g_view_pictures = true;
+            if (kept_first) Draw(entity, image, kViewSize, 0x30C060);
+            g_failed_outputs = 0;
+            palumen::g_picture_output.copy = FailingCopy, palumen::g_picture_output.blend = FailingBlend;
+            const auto drawn = Draw(entity, image, kViewSize, 0x30C060);
+            palumen::g_picture_output = {};
+            EXPECT_GT(g_failed_outputs, 0);
+            EXPECT_TRUE(drawn == direct);
+            EXPECT_EQ(AtWorld(drawn, -20, 0), kRed);
+            palumen::ReleaseImage(image, true);
+        }
+    }
 }
 
 // A frame opens its image, draws from a level it keeps, and releases it

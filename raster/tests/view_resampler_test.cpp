@@ -71,19 +71,26 @@ TEST(ViewResamplerTest, FlatAreasKeepTheirValueAtEveryScale) {
 }
 
 TEST(ViewResamplerTest, OneToOneGivesTheSourcePixels) {
-    Source source(SourceLayout::Bgr24, 30, 20, [](std::uint32_t x, std::uint32_t y) { return (x * 2654435761u ^ y * 977u) & 0xFFFFFF; });
-    for (ViewFilter filter : {ViewFilter::kNearest, ViewFilter::kBilinear, ViewFilter::kSmooth}) {
-        PixelSpan span;
-        // The source's edge at 9.5: its first pixel centre on view pixel 10.
-        const auto values = Resample(source.pixels, 9.5, 4.5, 30, 20, filter, &span);
-        EXPECT_EQ(span.left, 10);
-        EXPECT_EQ(span.top, 5);
-        ASSERT_EQ(span.Width(), 30u);
-        ASSERT_EQ(span.Height(), 20u);
-        for (std::uint32_t y = 0; y < 20; ++y)
-            for (std::uint32_t x = 0; x < 30; ++x)
-                ASSERT_EQ(values[y * 30 + x], 0xFF000000u | ((x * 2654435761u ^ y * 977u) & 0xFFFFFF)) << x << "," << y;
-    }
+    auto colour = [](std::uint32_t x, std::uint32_t y) { return (x * 2654435761u ^ y * 977u) & 0xFFFFFF; };
+    const struct {
+        SourceLayout layout;
+        std::uint32_t mask, opaque;
+    } kinds[] = {{SourceLayout::Bgr24, 0xFFFFFF, 0xFF000000}, {SourceLayout::Bgra32, 0xFFFFFF, 0xFF000000},
+                 {SourceLayout::Grey16, 0xFFFF, 0}};
+    for (const auto& kind : kinds)
+        for (ViewFilter filter : {ViewFilter::kNearest, ViewFilter::kBilinear, ViewFilter::kSmooth}) {
+            Source source(kind.layout, 30, 20, colour);
+            PixelSpan span;
+            // The source's edge at 9.5: its first pixel centre on view pixel 10.
+            const auto values = Resample(source.pixels, 9.5, 4.5, 30, 20, filter, &span);
+            EXPECT_EQ(span.left, 10);
+            EXPECT_EQ(span.top, 5);
+            ASSERT_EQ(span.Width(), 30u);
+            ASSERT_EQ(span.Height(), 20u);
+            for (std::uint32_t y = 0; y < 20; ++y)
+                for (std::uint32_t x = 0; x < 30; ++x)
+                    ASSERT_EQ(values[y * 30 + x], kind.opaque | (colour(x, y) & kind.mask)) << int(kind.layout) << " " << x << "," << y;
+        }
 }
 
 TEST(ViewResamplerTest, ReductionsAverageTheAreaAndEnlargementsInterpolate) {
