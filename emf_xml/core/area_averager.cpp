@@ -20,8 +20,12 @@ AreaAverager::AreaAverager(ImageSize image, ImageSize target, RowOrder order)
         column_of_[x] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(x) * target.width / image.width);
         ++columns_in_[column_of_[x]];
     }
-    rows_in_.assign(target.height, 0);
-    for (std::uint32_t y = 0; y < image.height; ++y) ++rows_in_[OutRowOf(y)];
+    // The first source row of result row r is ceil(r * height / result height);
+    // counted, not looped over, since a tall image has a great many rows.
+    rows_in_.resize(target.height);
+    const auto first_row = [&](std::uint64_t r) { return (r * image.height + target.height - 1) / target.height; };
+    for (std::uint32_t r = 0; r < target.height; ++r)
+        rows_in_[r] = static_cast<std::uint32_t>(first_row(r + 1) - first_row(r));
     const std::size_t rows_summed = order == RowOrder::kAny ? target.height : 1;
     sums_.assign(std::size_t{target.width} * 3 * rows_summed, 0);
     pixels_.assign(std::size_t{target.width} * target.height * 4, 255);

@@ -17,6 +17,15 @@ namespace {
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit on chunk lengths
 
+// Fuzzing builds pass over the check values, which changed inputs would
+// otherwise never get past.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kChecksValues = false;
+#else
+constexpr bool kChecksValues = true;
+#endif
+bool SameCheckValue(uLong computed, std::uint32_t stored) { return !kChecksValues || computed == stored; }
+
 constexpr std::uint32_t ChunkType(const char (&name)[5]) {
     return std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24 | std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16 |
            std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8 | static_cast<std::uint8_t>(name[3]);
@@ -206,7 +215,7 @@ public:
             crc_ = crc32(crc_, input_, static_cast<uInt>(n));
         }
         std::uint8_t check[4];
-        return file_.Read(check, sizeof check) && LoadBe32(check) == crc_;
+        return file_.Read(check, sizeof check) && SameCheckValue(crc_, LoadBe32(check));
     }
 
 private:
@@ -216,6 +225,7 @@ private:
         if (!started_) {
             if (inflateInit(&stream_) != Z_OK) throw std::bad_alloc();
             started_ = true;
+            if (!kChecksValues) inflateValidate(&stream_, 0);
         }
         const uInt room = stream_.avail_out;
         int status = inflate(&stream_, Z_NO_FLUSH);
@@ -234,7 +244,7 @@ private:
     bool Refill() {
         while (left_in_chunk_ == 0) {
             std::uint8_t tail[12];  // this chunk's check value, then the next chunk's length and type
-            if (!file_.Read(tail, sizeof tail) || LoadBe32(tail) != crc_) return false;
+            if (!file_.Read(tail, sizeof tail) || !SameCheckValue(crc_, LoadBe32(tail))) return false;
             const std::uint32_t length = LoadBe32(tail + 4);
             if (LoadBe32(tail + 8) != kData || length > kLongestChunk) return false;
             left_in_chunk_ = length;
@@ -310,7 +320,7 @@ ImageReduction ReadPngReduced(const std::string& path, ImageSize page, ReducedIm
         return ImageReduction::kDamaged;
     const ImageSize target = FitWithin(header.size, page);
     if (target.width == header.size.width && target.height == header.size.height) return ImageReduction::kFitsThePage;
-    if (crc32(crc32(0, nullptr, 0), start + 12, 17) != LoadBe32(start + 29) ||
+    if (!SameCheckValue(crc32(crc32(0, nullptr, 0), start + 12, 17), LoadBe32(start + 29)) ||
         !ValidDepth(header.colour_type, header.bit_depth) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] > 1 ||
         header.size.width > kWidestReducedRow || !AreaAverager::Fits(header.size, target))
         return ImageReduction::kDamaged;
@@ -337,7 +347,7 @@ ImageReduction ReadPngReduced(const std::string& path, ImageSize page, ReducedIm
         if (length > 768) return ImageReduction::kDamaged;  // neither holds more than 256 entries of 3 bytes
         std::uint8_t body[768 + 4];
         if (!file.Read(body, length + 4) ||
-            crc32(crc32(crc32(0, nullptr, 0), head + 4, 4), body, length) != LoadBe32(body + length))
+            !SameCheckValue(crc32(crc32(crc32(0, nullptr, 0), head + 4, 4), body, length), LoadBe32(body + length)))
             return ImageReduction::kDamaged;
         if (type == kPalette) {
             if (length % 3 != 0 || length == 0) return ImageReduction::kDamaged;
