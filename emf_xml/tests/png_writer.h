@@ -138,7 +138,7 @@ inline bool WritePng(const std::string& path, const PngPlan& plan, const PngSamp
                 filtered[i + 1] = static_cast<std::uint8_t>(raw[i] - predicted);
             }
             feed(filtered.data(), filtered.size(), Z_NO_FLUSH);
-            previous = raw;
+            previous.swap(raw);  // raw is cleared before the next row is packed
         }
     }
     feed(nullptr, 0, Z_FINISH);
