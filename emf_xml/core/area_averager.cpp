@@ -32,12 +32,13 @@ AreaAverager::AreaAverager(ImageSize image, ImageSize target, RowOrder order)
     for (std::size_t at = 3; at < pixels_.size(); at += 4) pixels_[at] = 0;
 }
 
-void AreaAverager::PutRow(std::uint32_t out_row, std::uint32_t* sums) {
+void AreaAverager::PutRow(std::uint32_t out_row, std::uint32_t* sums, std::uint32_t white_rows) {
     std::uint8_t* at = pixels_.data() + std::size_t{out_row} * target_.width * 4;
     for (std::uint32_t x = 0; x < target_.width; ++x) {
         const std::uint32_t count = columns_in_[x] * rows_in_[out_row];
+        const std::uint32_t white = 255 * columns_in_[x] * white_rows;
         for (int c = 0; c < 3; ++c) {
-            at[4 * x + c] = static_cast<std::uint8_t>(count ? (sums[3 * x + c] + count / 2) / count : 255);
+            at[4 * x + c] = static_cast<std::uint8_t>(count ? (sums[3 * x + c] + white + count / 2) / count : 255);
             sums[3 * x + c] = 0;
         }
     }
@@ -50,10 +51,14 @@ void AreaAverager::AddRow(std::uint32_t y, const std::uint8_t* bgr, std::uint32_
     std::uint32_t* sums = sums_.data();
     if (order_ == RowOrder::kAny) {
         sums += std::size_t{out_row} * target_.width * 3;
-    } else if (!row_started_ || out_row != current_row_) {
-        if (row_started_) PutRow(current_row_, sums);
-        current_row_ = out_row;
-        row_started_ = true;
+    } else {
+        if (!row_started_ || out_row != current_row_) {
+            if (row_started_) PutRow(current_row_, sums, rows_in_[current_row_] - rows_added_);
+            current_row_ = out_row;
+            row_started_ = true;
+            rows_added_ = 0;
+        }
+        ++rows_added_;
     }
     std::uint32_t x = first_x;
     for (std::uint32_t i = 0; i < count && x < image_.width; ++i, x += step_x) {
@@ -68,9 +73,9 @@ void AreaAverager::AddRow(std::uint32_t y, const std::uint8_t* bgr, std::uint32_
 ReducedImage AreaAverager::Finish() {
     if (order_ == RowOrder::kAny) {
         for (std::uint32_t row = 0; row < target_.height; ++row)
-            PutRow(row, sums_.data() + std::size_t{row} * target_.width * 3);
+            PutRow(row, sums_.data() + std::size_t{row} * target_.width * 3, 0);
     } else if (row_started_) {
-        PutRow(current_row_, sums_.data());
+        PutRow(current_row_, sums_.data(), rows_in_[current_row_] - rows_added_);
         row_started_ = false;
     }
     ReducedImage out;

@@ -46,12 +46,13 @@ public:
                 std::uint32_t count);
     void AddRow(std::uint32_t y, const std::uint8_t* bgr) { AddRow(y, bgr, 0, 1, image_.width); }
 
-    // The result, once every source pixel was added exactly once (a reader
-    // adds white for pixels its format leaves out).
+    // The result. Rows that arrive in one direction may leave rows out, which
+    // count as white (so that a format's blank stretches cost nothing); rows
+    // that arrive in any order must each have added every pixel once.
     ReducedImage Finish();
 
 private:
-    void PutRow(std::uint32_t out_row, std::uint32_t* sums);
+    void PutRow(std::uint32_t out_row, std::uint32_t* sums, std::uint32_t white_rows);
     std::uint32_t OutRowOf(std::uint32_t y) const {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(y) * target_.height / image_.height);
     }
@@ -64,6 +65,7 @@ private:
     std::vector<std::uint32_t> sums_;        // 3 a pixel: one result row, or every row
     std::vector<std::uint8_t> pixels_;
     std::uint32_t current_row_ = 0;
+    std::uint32_t rows_added_ = 0;  // source rows added to the current result row
     bool row_started_ = false;
 };
 

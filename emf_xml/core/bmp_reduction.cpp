@@ -100,19 +100,26 @@ bool DecodeRows(const Layout& layout, ImageFileReader& file, AreaAverager& avera
 
 // Run-length encoded rows, bottom-up. Pixels the data skips (deltas, early
 // ends of lines or of the image) show white, as transparent parts do; data
-// that ends early leaves the rest white too.
+// that ends early leaves the rest white too. Rows left blank are never added
+// (the averager counts them white), so that a few bytes of deltas or an early
+// end cost nothing however large the image claims to be.
 void DecodeRunLengthRows(const Layout& layout, ImageFileReader& file, AreaAverager& averager) {
     const std::uint32_t width = layout.size.width, height = layout.size.height;
     const bool four_bits = layout.compression == kRle4;
     std::vector<std::uint8_t> bgr(std::size_t{width} * 3, 255);
     std::uint32_t x = 0, line = 0;  // line counts from the bottom
+    bool touched = false;           // whether the line holds any pixel yet
     const auto put = [&](unsigned index) {
         if (x < width) std::memcpy(&bgr[3 * std::size_t{x}], &layout.palette[3 * index], 3);
         ++x;
+        touched = true;
     };
     const auto end_line = [&] {
-        averager.AddRow(height - 1 - line, bgr.data());
-        std::fill(bgr.begin(), bgr.end(), 255);
+        if (touched) {
+            averager.AddRow(height - 1 - line, bgr.data());
+            std::fill(bgr.begin(), bgr.end(), 255);
+            touched = false;
+        }
         x = 0;
         ++line;
     };
@@ -145,7 +152,7 @@ void DecodeRunLengthRows(const Layout& layout, ImageFileReader& file, AreaAverag
                 put(four_bits ? (i % 2 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
         }
     }
-    while (line < height) end_line();
+    if (line < height) end_line();
 }
 
 // Reads the headers after the file header; false for a layout this reader

@@ -172,6 +172,31 @@ TEST(BmpReduction, RunLengthRowsAverageToThePage) {
     }
 }
 
+// A few bytes of run-length data that claim 30000 x 30000 pixels, with two
+// deltas of 255 rows and a run: only the row with pixels is decoded, the rest
+// is white without being gone through.
+TEST(BmpReduction, BlankRunLengthStretchesCostNothing) {
+    BmpPlan plan{40, 8, 1};
+    std::vector<std::uint8_t> file = BmpFile(plan, {0, 2, 0, 255, 0, 2, 0, 255, 200, 3, 0, 1});
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(18, 30000), put32(22, 30000);
+    TemporaryFiles files;
+    ReducedImage image;
+    ASSERT_EQ(ReadBmpReduced(files.Write("tessik-bmp-blank.bmp", file), {300, 300}, image), ImageReduction::kReduced);
+    ASSERT_EQ(image.size.width, 300u);
+    // Row 510 from the bottom falls in result row 294; its first two result
+    // pixels take 200 of that row's 100 x 100 source pixels in palette colour 3.
+    const auto colour = PaletteEntry(3);
+    const std::uint8_t* row = &image.pixels[294u * 300 * 4];
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(row[c], (colour[c] + 99 * 255 + 50) / 100) << c;
+        EXPECT_EQ(row[8 + c], 255) << c;
+        EXPECT_EQ(image.pixels[c], 255) << c;
+    }
+}
+
 TEST(BmpReduction, OtherDamagedAndHugeFiles) {
     TemporaryFiles files;
     const BmpPlan plan;
