@@ -26,6 +26,7 @@ AreaAverager::AreaAverager(ImageSize image, ImageSize target, RowOrder order)
     const auto first_row = [&](std::uint64_t r) { return (r * image.height + target.height - 1) / target.height; };
     for (std::uint32_t r = 0; r < target.height; ++r)
         rows_in_[r] = static_cast<std::uint32_t>(first_row(r + 1) - first_row(r));
+    if (order == RowOrder::kAny) white_rows_.assign(target.height, 0);
     const std::size_t rows_summed = order == RowOrder::kAny ? target.height : 1;
     sums_.assign(std::size_t{target.width} * 3 * rows_summed, 0);
     pixels_.assign(std::size_t{target.width} * target.height * 4, 255);
@@ -70,10 +71,23 @@ void AreaAverager::AddRow(std::uint32_t y, const std::uint8_t* bgr, std::uint32_
     }
 }
 
+void AreaAverager::AddWhiteRows(std::uint32_t first, std::uint32_t end) {
+    if (order_ != RowOrder::kAny) return;
+    end = std::min(end, image_.height);
+    const auto first_row = [&](std::uint64_t r) {
+        return static_cast<std::uint32_t>((r * image_.height + target_.height - 1) / target_.height);
+    };
+    for (std::uint32_t r = first < end ? OutRowOf(first) : target_.height; r < target_.height; ++r) {
+        const std::uint32_t from = std::max(first, first_row(r)), to = std::min(end, first_row(r + 1));
+        if (from >= to) break;
+        white_rows_[r] += to - from;
+    }
+}
+
 ReducedImage AreaAverager::Finish() {
     if (order_ == RowOrder::kAny) {
         for (std::uint32_t row = 0; row < target_.height; ++row)
-            PutRow(row, sums_.data() + std::size_t{row} * target_.width * 3, 0);
+            PutRow(row, sums_.data() + std::size_t{row} * target_.width * 3, white_rows_[row]);
     } else if (row_started_) {
         PutRow(current_row_, sums_.data(), rows_in_[current_row_] - rows_added_);
         row_started_ = false;

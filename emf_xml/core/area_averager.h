@@ -46,9 +46,15 @@ public:
                 std::uint32_t count);
     void AddRow(std::uint32_t y, const std::uint8_t* bgr) { AddRow(y, bgr, 0, 1, image_.width); }
 
+    // Counts source rows [first, end) as white without going through their
+    // pixels, in either order of rows (with rows in one direction, rows never
+    // added count as white anyway).
+    void AddWhiteRows(std::uint32_t first, std::uint32_t end);
+
     // The result. Rows that arrive in one direction may leave rows out, which
-    // count as white (so that a format's blank stretches cost nothing); rows
-    // that arrive in any order must each have added every pixel once.
+    // count as white (so that a format's blank stretches cost nothing); with
+    // rows in any order, every pixel must have been added once, or its row
+    // counted white.
     ReducedImage Finish();
 
 private:
@@ -63,6 +69,7 @@ private:
     std::vector<std::uint32_t> columns_in_;  // how many source columns each result column takes
     std::vector<std::uint32_t> rows_in_;     // how many source rows each result row takes
     std::vector<std::uint32_t> sums_;        // 3 a pixel: one result row, or every row
+    std::vector<std::uint32_t> white_rows_;  // rows in any order: white source rows of each result row
     std::vector<std::uint8_t> pixels_;
     std::uint32_t current_row_ = 0;
     std::uint32_t rows_added_ = 0;  // source rows added to the current result row

@@ -1,6 +1,5 @@
 #include "emf_xml/core/image_size_claims.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "emf_xml/core/image_file_reader.h"
@@ -12,30 +11,6 @@ std::uint32_t Load(const std::uint8_t* p, unsigned size, bool big_endian) {
     std::uint32_t value = 0;
     for (unsigned i = 0; i < size; ++i) value |= std::uint32_t{p[big_endian ? size - 1 - i : i]} << (8 * i);
     return value;
-}
-
-std::optional<ImageSize> GifSize(ImageFileReader& file, const std::uint8_t* head) {
-    std::uint8_t rest[5];  // the rest of the logical screen: height, flags, background, aspect
-    if (!file.Read(rest, sizeof rest)) return std::nullopt;
-    ImageSize size{Load(head + 6, 2, false), Load(rest, 2, false)};
-    const std::uint8_t flags = rest[2];
-    if ((flags & 0x80) && !file.Skip(3u << ((flags & 7) + 1))) return size;  // the global colour table
-    // Extensions come in sub-blocks until the first image descriptor.
-    for (int blocks = 0; blocks < 1024; ++blocks) {
-        std::uint8_t introducer = 0;
-        if (!file.Read(&introducer, 1)) return size;
-        if (introducer == 0x2C) {
-            std::uint8_t descriptor[8];
-            if (!file.Read(descriptor, sizeof descriptor)) return size;
-            size.width = std::max(size.width, Load(descriptor, 2, false) + Load(descriptor + 4, 2, false));
-            size.height = std::max(size.height, Load(descriptor + 2, 2, false) + Load(descriptor + 6, 2, false));
-            return size;
-        }
-        if (introducer != 0x21 || !file.Skip(1)) return size;
-        for (std::uint8_t length = 1; length != 0;)
-            if (!file.Read(&length, 1) || !file.Skip(length)) return size;
-    }
-    return size;
 }
 
 std::optional<ImageSize> TiffSize(ImageFileReader& file, const std::uint8_t* head, bool big_endian) {
@@ -59,11 +34,10 @@ std::optional<ImageSize> TiffSize(ImageFileReader& file, const std::uint8_t* hea
 
 }  // namespace
 
-std::optional<ImageSize> ReadGifOrTiffSize(const std::string& path) {
+std::optional<ImageSize> ReadTiffSize(const std::string& path) {
     ImageFileReader file(path);
     std::uint8_t head[8];
     if (!file.Read(head, sizeof head)) return std::nullopt;
-    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0) return GifSize(file, head);
     if (std::memcmp(head, "II*\0", 4) == 0) return TiffSize(file, head, false);
     if (std::memcmp(head, "MM\0*", 4) == 0) return TiffSize(file, head, true);
     return std::nullopt;

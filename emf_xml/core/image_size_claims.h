@@ -1,6 +1,6 @@
-// The size a GIF or TIFF file claims for its (first) image, read from its
-// headers without decoding anything: the image library decodes these formats
-// whole, so one too large for that is turned away before it is loaded.
+// The size a TIFF file claims for its first image, read from its headers
+// without decoding anything: the image library decodes TIFF images whole, so
+// one too large for that is turned away before it is loaded.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,8 @@ namespace tessik {
 // may not have the room, so such images are refused rather than tried.
 constexpr std::uint64_t kLargestWholeDecodedPixels = std::uint64_t{4096} * 4096;
 
-// The logical screen of a GIF (or its first frame, when that is larger), or
-// the first directory's width and length of a TIFF; none for other files or
+// The first directory's width and length of a TIFF; none for other files or
 // headers that cannot be read.
-std::optional<ImageSize> ReadGifOrTiffSize(const std::string& path);
+std::optional<ImageSize> ReadTiffSize(const std::string& path);
 
 }  // namespace tessik

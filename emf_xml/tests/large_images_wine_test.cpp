@@ -1,7 +1,7 @@
-// Images far larger than the page, converted through the export: PNG and BMP
-// come out at the page's size while the process's memory grows by little more
-// than the page's pixels (decoded whole, either would take 120 MB); GIF and
-// TIFF files too large for the image library to decode whole are refused.
+// Images far larger than the page, converted through the export: PNG, BMP and
+// GIF come out at the page's size while the process's memory grows by little
+// more than the page's pixels (decoded whole, each would take 120 MB); TIFF
+// files too large for the image library to decode whole are refused.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "emf_xml/tests/gif_writer.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/tests/png_writer.h"
 #include "support/testing/dll_caller.h"
@@ -91,6 +92,21 @@ bool WriteSplitBmp(const std::string& path) {
     return static_cast<bool>(out);
 }
 
+// A 600 x 400 frame, left half red and right half blue, in the middle of a
+// 6000 x 5000 screen (white around it).
+bool WriteFramedGif(const std::string& path) {
+    GifPlan plan{kWidth, kHeight, 2700, 2300, 600, 400};
+    plan.colours = {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0};
+    plan.minimum_code_size = 2;
+    std::vector<std::uint8_t> indexes;
+    for (std::uint32_t y = 0; y < plan.height; ++y)
+        for (std::uint32_t x = 0; x < plan.width; ++x) indexes.push_back(x < plan.width / 2 ? 0 : 1);
+    const std::vector<std::uint8_t> bytes = GifFile(plan, indexes);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 class LargeImages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,11 +131,12 @@ protected:
     std::vector<std::string> written_;
 };
 
-TEST_F(LargeImages, PngAndBmpAreRecordedAtThePagesSizeInBoundedMemory) {
+TEST_F(LargeImages, PngBmpAndGifAreRecordedAtThePagesSizeInBoundedMemory) {
     const struct {
         const char* name;
         bool (*write)(const std::string&);
-    } cases[] = {{"tessik-large.png", WriteSplitPng}, {"tessik-large.bmp", WriteSplitBmp}};
+    } cases[] = {{"tessik-large.png", WriteSplitPng}, {"tessik-large.bmp", WriteSplitBmp},
+                 {"tessik-large.gif", WriteFramedGif}};
     HDC screen = GetDC(nullptr);
     const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
     ReleaseDC(nullptr, screen);
@@ -146,14 +163,12 @@ TEST_F(LargeImages, PngAndBmpAreRecordedAtThePagesSizeInBoundedMemory) {
     }
 }
 
-// Claims read from the headers alone: a 6000 x 5000 GIF screen and a
-// 40000 x 30000 TIFF, with no pixel data behind either.
-TEST_F(LargeImages, GifAndTiffTooLargeToDecodeWholeAreRefused) {
+// A claim read from the headers alone: a 40000 x 30000 TIFF with no pixel data behind it.
+TEST_F(LargeImages, TiffTooLargeToDecodeWholeIsRefused) {
     const struct {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"tessik-large.gif", std::string("GIF89a\x70\x17\x88\x13\x00\x00\x00;", 14)},
         {"tessik-large.tif", std::string("II*\0\x08\0\0\0\x02\0"
                                          "\x00\x01\x04\0\x01\0\0\0\x40\x9C\0\0"
                                          "\x01\x01\x04\0\x01\0\0\0\x30\x75\0\0\0\0\0\0", 38)},

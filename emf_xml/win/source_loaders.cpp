@@ -9,6 +9,7 @@
 
 #include "emf_xml/core/emf_format.h"
 #include "emf_xml/core/bmp_reduction.h"
+#include "emf_xml/core/gif_reduction.h"
 #include "emf_xml/core/image_size_claims.h"
 #include "emf_xml/core/jpeg_reduction.h"
 #include "emf_xml/core/png_reduction.h"
@@ -225,9 +226,11 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
         reduction = ReadPngReduced(path, page, reduced);
     } else if (LooksLikeBmp(head.bytes, head.size)) {
         reduction = ReadBmpReduced(path, page, reduced);
-    } else if (const std::optional<ImageSize> claimed = ReadGifOrTiffSize(path)) {
-        // GDI+ decodes these whole. One too large for that is refused as if
-        // memory had run out, before it can exhaust the host.
+    } else if (LooksLikeGif(head.bytes, head.size)) {
+        reduction = ReadGifReduced(path, page, reduced);
+    } else if (const std::optional<ImageSize> claimed = ReadTiffSize(path)) {
+        // GDI+ decodes TIFF images whole. One too large for that is refused
+        // as if memory had run out, before it can exhaust the host.
         if (std::uint64_t{claimed->width} * claimed->height > kLargestWholeDecodedPixels) throw std::bad_alloc();
     }
     if (reduction == ImageReduction::kReduced)
