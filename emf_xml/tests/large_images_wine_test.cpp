@@ -1,13 +1,14 @@
-// Images far larger than the page, converted through the export: PNG, BMP and
-// GIF come out at the page's size while the process's memory grows by little
-// more than the page's pixels (decoded whole, each would take 120 MB); TIFF
-// files too large for the image library to decode whole are refused.
+// Images far larger than the page, converted through the export: PNG, BMP,
+// GIF and TIFF (in strips) come out at the page's size while the process's
+// memory grows by little more than the page's pixels (decoded whole, each
+// would take 120 MB); a TIFF whose one strip is too large to decode is refused.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,34 @@ bool WriteFramedGif(const std::string& path) {
     return static_cast<bool>(out);
 }
 
+// Uncompressed RGB in strips of 16 rows, left half red and right half blue;
+// the directory after the pixels.
+bool WriteSplitTiff(const std::string& path) {
+    constexpr std::uint32_t kRows = 16, kStrips = (kHeight + kRows - 1) / kRows, kStride = kWidth * 3;
+    std::vector<std::uint8_t> row(kStride, 0);
+    for (std::uint32_t x = 0; x < kWidth; ++x) row[3 * x + (x < kWidth / 2 ? 0 : 2)] = 255;
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
+    };
+    const std::uint32_t pixels_end = 8 + kStride * kHeight;
+    const std::uint32_t bits_at = pixels_end, offsets_at = bits_at + 6, counts_at = offsets_at + 4 * kStrips,
+                        directory_at = counts_at + 4 * kStrips;
+    out.write("II*\0", 4);
+    put(directory_at, 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y) out.write(reinterpret_cast<const char*>(row.data()), kStride);
+    put(8, 2), put(8, 2), put(8, 2);
+    for (std::uint32_t s = 0; s < kStrips; ++s) put(8 + s * kRows * kStride, 4);
+    for (std::uint32_t s = 0; s < kStrips; ++s) put(std::min(kRows, kHeight - s * kRows) * kStride, 4);
+    const std::uint32_t entries[][4] = {{256, 4, 1, kWidth},      {257, 4, 1, kHeight},   {258, 3, 3, bits_at},
+                                        {259, 3, 1, 1},           {262, 3, 1, 2},         {273, 4, kStrips, offsets_at},
+                                        {277, 3, 1, 3},           {278, 4, 1, kRows},     {279, 4, kStrips, counts_at}};
+    put(sizeof entries / sizeof entries[0], 2);
+    for (const auto& e : entries) put(e[0], 2), put(e[1], 2), put(e[2], 4), put(e[3], 4);
+    put(0, 4);
+    return static_cast<bool>(out);
+}
+
 class LargeImages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,12 +160,12 @@ protected:
     std::vector<std::string> written_;
 };
 
-TEST_F(LargeImages, PngBmpAndGifAreRecordedAtThePagesSizeInBoundedMemory) {
+TEST_F(LargeImages, AreRecordedAtThePagesSizeInBoundedMemory) {
     const struct {
         const char* name;
         bool (*write)(const std::string&);
     } cases[] = {{"tessik-large.png", WriteSplitPng}, {"tessik-large.bmp", WriteSplitBmp},
-                 {"tessik-large.gif", WriteFramedGif}};
+                 {"tessik-large.gif", WriteFramedGif}, {"tessik-large.tif", WriteSplitTiff}};
     HDC screen = GetDC(nullptr);
     const int page_width = MulDiv(794, GetDeviceCaps(screen, LOGPIXELSX), 96);
     ReleaseDC(nullptr, screen);
@@ -163,8 +192,9 @@ TEST_F(LargeImages, PngBmpAndGifAreRecordedAtThePagesSizeInBoundedMemory) {
     }
 }
 
-// A claim read from the headers alone: a 40000 x 30000 TIFF with no pixel data behind it.
-TEST_F(LargeImages, TiffTooLargeToDecodeWholeIsRefused) {
+// A claim read from the headers alone: a 40000 x 30000 TIFF in one strip
+// (4.8 GB decoded), with no pixel data behind it.
+TEST_F(LargeImages, TiffWhoseStripIsTooLargeToDecodeIsRefused) {
     const struct {
         const char* name;
         std::string bytes;

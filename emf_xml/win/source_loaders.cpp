@@ -16,6 +16,7 @@
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/quiet_error_mode.h"
 #include "emf_xml/win/reference_device.h"
+#include "emf_xml/win/wic_band_reduction.h"
 #include "emf_xml/win/gdiplus_owners.h"
 #include "support/win/dib_info.h"
 #include "support/core/byte_reader.h"
@@ -228,10 +229,19 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
         reduction = ReadBmpReduced(path, page, reduced);
     } else if (LooksLikeGif(head.bytes, head.size)) {
         reduction = ReadGifReduced(path, page, reduced);
-    } else if (const std::optional<ImageSize> claimed = ReadTiffSize(path)) {
-        // GDI+ decodes TIFF images whole. One too large for that is refused
-        // as if memory had run out, before it can exhaust the host.
-        if (std::uint64_t{claimed->width} * claimed->height > kLargestWholeDecodedPixels) throw std::bad_alloc();
+    } else if (const std::optional<TiffLayout> tiff = ReadTiffLayout(path)) {
+        // The platform decodes a TIFF one strip or tile at a time, so one
+        // larger than the page is read in bands of rows; one whose pieces are
+        // too large to decode, or that cannot be read in bands and is too
+        // large to decode whole, is refused as if memory had run out, before
+        // it can exhaust the host.
+        const bool larger_than_page = FitWithin(tiff->size, page).width != tiff->size.width ||
+                                      FitWithin(tiff->size, page).height != tiff->size.height;
+        if (larger_than_page && tiff->largest_piece_bytes > kLargestDecodedPieceBytes) throw std::bad_alloc();
+        if (larger_than_page) reduction = ReadWithWicBands(wide, page, reduced);
+        if (reduction == ImageReduction::kNotThisFormat &&
+            std::uint64_t{tiff->size.width} * tiff->size.height > kLargestWholeDecodedPixels)
+            throw std::bad_alloc();
     }
     if (reduction == ImageReduction::kReduced)
         return RecordPixels(reference.get(), reduced.pixels, reduced.size.width, reduced.size.height);
