@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A 48-megapixel (8000 x 6000) PNG and 24-bit BMP converted under Wine through
+# A 48-megapixel (8000 x 6000) PNG, 24-bit BMP and uncompressed TIFF (strips
+# of 16 rows) converted under Wine through
 # emf2xml.exe (the library's own code path), with the time of each (best of
 # three) and the most memory the process held (its peak resident size, Wine's
 # own included). A 100 x 100 PNG converted the same way gives what Wine and
@@ -55,11 +56,36 @@ def bmp(path, width, height):
             bgr[0::3], bgr[2::3] = row[2::3], row[0::3]
             f.write(bgr)
 
+def tiff(path, width, height, rows_per_strip):
+    strips = (height + rows_per_strip - 1) // rows_per_strip
+    stride = width * 3
+    with open(path, "wb") as f:
+        f.write(b"II*\0" + struct.pack("<I", 8 + stride * height))
+        for row in rows(width, height):
+            f.write(row)
+        bits = f.tell()
+        f.write(struct.pack("<HHH", 8, 8, 8))
+        offsets = f.tell()
+        f.write(struct.pack("<%dI" % strips, *[8 + s * rows_per_strip * stride for s in range(strips)]))
+        counts = f.tell()
+        f.write(struct.pack("<%dI" % strips, *[min(rows_per_strip, height - s * rows_per_strip) * stride
+                                               for s in range(strips)]))
+        directory = f.tell()
+        entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 3, bits), (259, 3, 1, 1), (262, 3, 1, 2),
+                   (273, 4, strips, offsets), (277, 3, 1, 3), (278, 4, 1, rows_per_strip), (279, 4, strips, counts)]
+        f.write(struct.pack("<H", len(entries)))
+        for tag, kind, count, value in entries:
+            f.write(struct.pack("<HHII", tag, kind, count, value))
+        f.write(struct.pack("<I", 0))
+        f.seek(4)
+        f.write(struct.pack("<I", directory))
+
 png(folder + "/small.png", 100, 100)
 png(folder + "/48mp.png", 8000, 6000)
 bmp(folder + "/48mp.bmp", 8000, 6000)
+tiff(folder + "/48mp.tif", 8000, 6000, 16)
 PY
-for name in small.png 48mp.png 48mp.bmp; do
+for name in small.png 48mp.png 48mp.bmp 48mp.tif; do
   best="" most=0
   for _ in 1 2 3; do
     /usr/bin/time -f "%e %M" -o "$work/time" wine "$dist/emf2xml.exe" "$work/$name" -o "$work/out.xml" >/dev/null 2>&1 || true
