@@ -21,6 +21,7 @@
 #include "emf_xml/tests/gif_writer.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/tests/png_writer.h"
+#include "emf_xml/tests/tiff_writer.h"
 #include "support/testing/dll_caller.h"
 
 namespace tessik::testing {
@@ -108,33 +109,7 @@ bool WriteFramedGif(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-// Uncompressed RGB in strips of 16 rows, left half red and right half blue;
-// the directory after the pixels.
-bool WriteSplitTiff(const std::string& path) {
-    constexpr std::uint32_t kRows = 16, kStrips = (kHeight + kRows - 1) / kRows, kStride = kWidth * 3;
-    std::vector<std::uint8_t> row(kStride, 0);
-    for (std::uint32_t x = 0; x < kWidth; ++x) row[3 * x + (x < kWidth / 2 ? 0 : 2)] = 255;
-    std::ofstream out(path, std::ios::binary);
-    const auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(value >> (8 * i)));
-    };
-    const std::uint32_t pixels_end = 8 + kStride * kHeight;
-    const std::uint32_t bits_at = pixels_end, offsets_at = bits_at + 6, counts_at = offsets_at + 4 * kStrips,
-                        directory_at = counts_at + 4 * kStrips;
-    out.write("II*\0", 4);
-    put(directory_at, 4);
-    for (std::uint32_t y = 0; y < kHeight; ++y) out.write(reinterpret_cast<const char*>(row.data()), kStride);
-    put(8, 2), put(8, 2), put(8, 2);
-    for (std::uint32_t s = 0; s < kStrips; ++s) put(8 + s * kRows * kStride, 4);
-    for (std::uint32_t s = 0; s < kStrips; ++s) put(std::min(kRows, kHeight - s * kRows) * kStride, 4);
-    const std::uint32_t entries[][4] = {{256, 4, 1, kWidth},      {257, 4, 1, kHeight},   {258, 3, 3, bits_at},
-                                        {259, 3, 1, 1},           {262, 3, 1, 2},         {273, 4, kStrips, offsets_at},
-                                        {277, 3, 1, 3},           {278, 4, 1, kRows},     {279, 4, kStrips, counts_at}};
-    put(sizeof entries / sizeof entries[0], 2);
-    for (const auto& e : entries) put(e[0], 2), put(e[1], 2), put(e[2], 4), put(e[3], 4);
-    put(0, 4);
-    return static_cast<bool>(out);
-}
+bool WriteSplitTiff(const std::string& path) { return WriteSplitRgbTiff(path, kWidth, kHeight); }
 
 class LargeImages : public ::testing::Test {
 protected:
