@@ -8,8 +8,11 @@
 namespace tessik {
 namespace {
 
-constexpr std::uint32_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258, kSamplesPerPixel = 277,
-                        kRowsPerStrip = 278, kTileWidth = 322, kTileLength = 323;
+constexpr std::uint32_t kImageWidth = 256, kImageLength = 257, kBitsPerSample = 258, kCompression = 259,
+                        kPhotometric = 262, kSamplesPerPixel = 277, kRowsPerStrip = 278, kTileWidth = 322,
+                        kTileLength = 323;
+// JPEG-compressed and YCbCr pieces are decoded to 32-bit pixels, whatever their samples.
+constexpr std::uint32_t kOldJpeg = 6, kJpeg = 7, kYCbCr = 6;
 
 std::uint32_t Load(const std::uint8_t* p, unsigned size, bool big_endian) {
     std::uint32_t value = 0;
@@ -23,6 +26,7 @@ std::optional<TiffLayout> ReadLayout(ImageFileReader& file, const std::uint8_t* 
     if (directory < 8 || !file.Skip(directory - 8) || !file.Read(count_bytes, 2)) return std::nullopt;
     const std::uint32_t count = Load(count_bytes, 2, big_endian);
     std::uint32_t width = 0, length = 0, bits = 16, samples = 1, rows_per_strip = 0, tile_width = 0, tile_length = 0;
+    bool widened = false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t entry[12];
         if (!file.Read(entry, sizeof entry)) break;
@@ -39,6 +43,8 @@ std::optional<TiffLayout> ReadLayout(ImageFileReader& file, const std::uint8_t* 
                 samples = std::max(samples, values);
                 break;
             case kSamplesPerPixel: samples = std::max(samples, value); break;
+            case kCompression: widened = widened || value == kOldJpeg || value == kJpeg; break;
+            case kPhotometric: widened = widened || value == kYCbCr; break;
             case kRowsPerStrip: rows_per_strip = value; break;
             case kTileWidth: tile_width = value; break;
             case kTileLength: tile_length = value; break;
@@ -51,8 +57,9 @@ std::optional<TiffLayout> ReadLayout(ImageFileReader& file, const std::uint8_t* 
     const std::uint64_t piece_pixels = tile_width && tile_length
         ? std::uint64_t{tile_width} * tile_length
         : std::uint64_t{width} * (rows_per_strip == 0 ? length : std::min(rows_per_strip, length));
-    const std::uint64_t bits_per_pixel = std::max<std::uint64_t>(32, std::uint64_t{bits} * std::max(samples, 1u));
-    layout.largest_piece_bytes = piece_pixels * bits_per_pixel / 8;
+    std::uint64_t bits_per_pixel = std::uint64_t{bits} * std::max(samples, 1u);
+    if (widened) bits_per_pixel = std::max<std::uint64_t>(bits_per_pixel, 32);
+    layout.largest_piece_bytes = (piece_pixels * bits_per_pixel + 7) / 8;
     return layout;
 }
 

@@ -22,8 +22,9 @@ constexpr std::uint64_t kLargestDecodedPieceBytes = std::uint64_t{64} << 20;
 
 struct TiffLayout {
     ImageSize size;
-    // One strip or tile at 4 bytes a pixel at least (decoders widen most
-    // formats to 32-bit pixels), or more for deeper samples.
+    // One strip or tile decoded: at its samples' depth (16 bits a sample
+    // when the depths are not in the directory itself), at 4 bytes a pixel at
+    // least for JPEG-compressed and YCbCr pieces, which are widened to that.
     std::uint64_t largest_piece_bytes = 0;
 };
 
