@@ -235,8 +235,8 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
         // too large to decode, or that cannot be read in bands and is too
         // large to decode whole, is refused as if memory had run out, before
         // it can exhaust the host.
-        const bool larger_than_page = FitWithin(tiff->size, page).width != tiff->size.width ||
-                                      FitWithin(tiff->size, page).height != tiff->size.height;
+        const ImageSize fitted = FitWithin(tiff->size, page);
+        const bool larger_than_page = fitted.width != tiff->size.width || fitted.height != tiff->size.height;
         if (larger_than_page && tiff->largest_piece_bytes > kLargestDecodedPieceBytes) throw std::bad_alloc();
         if (larger_than_page) reduction = ReadWithWicBands(wide, page, reduced);
         if (reduction == ImageReduction::kNotThisFormat &&
@@ -255,8 +255,9 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
     if (gp::GdipGetImageWidth(image.get(), &width) != Gdiplus::Ok ||
         gp::GdipGetImageHeight(image.get(), &height) != Gdiplus::Ok || width == 0 || height == 0)
         return std::nullopt;
-    // Other formats larger than the page (below the limit above) are decoded
-    // by GDI+ and then reduced.
+    // Other images larger than the page (formats without a reader above, and
+    // TIFF files WIC cannot read, below the limit above) are decoded by GDI+
+    // and then reduced.
     const ImageSize fitted = FitWithin({width, height}, page);
     if (fitted.width != width || fitted.height != height) return RecordReduced(image.get(), reference.get(), fitted);
     std::optional<std::vector<std::uint8_t>> recorded = RecordWithGdiplus(image.get(), reference.get(), width, height);
