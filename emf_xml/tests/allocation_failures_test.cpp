@@ -20,7 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "emf_xml/tests/gif_writer.h"
 #include "emf_xml/tests/jpeg_writer.h"
+#include "emf_xml/tests/png_writer.h"
+#include "emf_xml/tests/tiff_writer.h"
 #include "emf_xml/tests/message_box_answerer.h"
 #include "support/testing/allocation_faults.h"
 #include "support/testing/dll_caller.h"
@@ -174,6 +177,33 @@ TEST_F(ExportsWithoutMemory, PhotographLargerThanThePage) {
     const std::string path = folder_.file("photograph.jpg");
     ASSERT_TRUE(WriteGradientJpeg(path, 2000, 1500));
     Sweep(path, 1);
+}
+
+// Images larger than the page, read a row or a band at a time: an interlaced
+// PNG (page-sized sums), a GIF and a TIFF in strips (through WIC).
+TEST_F(ExportsWithoutMemory, ImagesLargerThanThePage) {
+    const std::string png = folder_.file("large.png");
+    PngPlan plan;
+    plan.width = 1200, plan.height = 900, plan.interlaced = true;
+    ASSERT_TRUE(WritePng(png, plan, [](std::uint32_t x, std::uint32_t y, unsigned c) {
+        return static_cast<std::uint16_t>((x + y + c * 40) & 0xFF);
+    }));
+    GifPlan gif{1200, 900, 100, 100, 1000, 700};
+    gif.colours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    gif.minimum_code_size = 2;
+    std::vector<std::uint8_t> indexes;
+    for (std::uint32_t y = 0; y < gif.height; ++y)
+        for (std::uint32_t x = 0; x < gif.width; ++x) indexes.push_back(static_cast<std::uint8_t>((x / 50 + y / 50) % 4));
+    const std::vector<std::uint8_t> gif_bytes = GifFile(gif, indexes);
+    const std::string gif_path = folder_.file("large.gif");
+    std::ofstream(gif_path, std::ios::binary).write(reinterpret_cast<const char*>(gif_bytes.data()),
+                                                    static_cast<std::streamsize>(gif_bytes.size()));
+    const std::string tiff = folder_.file("large.tif");
+    ASSERT_TRUE(WriteSplitRgbTiff(tiff, 1200, 900));
+    for (const std::string& path : {png, gif_path, tiff}) {
+        SCOPED_TRACE(path);
+        Sweep(path, 1);
+    }
 }
 
 TEST_F(ExportsWithoutMemory, Text) {

@@ -20,9 +20,12 @@
 #include "emf_xml/core/bundle_file.h"
 #include "emf_xml/core/emf_conversion.h"
 #include "emf_xml/core/gzip_source.h"
+#include "emf_xml/core/bmp_reduction.h"
 #include "emf_xml/core/jpeg_reduction.h"
+#include "emf_xml/core/png_reduction.h"
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/tests/jpeg_writer.h"
+#include "emf_xml/tests/png_writer.h"
 #include "support/testing/allocation_faults.h"
 
 namespace tessik::testing {
@@ -104,6 +107,36 @@ TEST(CoreWithoutMemory, EveryStepEndsOrKeepsItsResult) {
         return std::to_string(static_cast<int>(result)) + std::string(image.pixels.begin(), image.pixels.end());
     });
     std::remove(jpeg.c_str());
+    // Interlaced, so that the page-sized sums are made too.
+    const std::string png = (std::filesystem::temp_directory_path() / "tessik-sweep.png").string();
+    PngPlan plan;
+    plan.width = 1200, plan.height = 900, plan.colour_type = 6, plan.interlaced = true;
+    ASSERT_TRUE(WritePng(png, plan, [](std::uint32_t x, std::uint32_t y, unsigned c) {
+        return static_cast<std::uint16_t>((x + y * c) & 0xFF);
+    }));
+    SweepStep("PNG at the page's size", [&]() -> std::optional<std::string> {
+        ReducedImage image;
+        const ImageReduction result = ReadPngReduced(png, {794, 1123}, image);
+        EXPECT_EQ(result, ImageReduction::kReduced);
+        return std::to_string(static_cast<int>(result)) + std::string(image.pixels.begin(), image.pixels.end());
+    });
+    std::remove(png.c_str());
+    const std::string bmp = (std::filesystem::temp_directory_path() / "tessik-sweep.bmp").string();
+    {
+        const std::uint32_t fields[] = {54 + 1200 * 3 * 900, 0, 54, 40, 1200, 900, 0x180001};
+        std::ofstream out(bmp, std::ios::binary);
+        out.write("BM", 2);
+        out.write(reinterpret_cast<const char*>(fields), sizeof fields);
+        out.write(std::string(54 - 30, '\0').data(), 54 - 30);  // no compression, the rest unused
+        out.write(std::string(1200 * 3 * 900, '\x60').data(), 1200 * 3 * 900);
+    }
+    SweepStep("BMP at the page's size", [&]() -> std::optional<std::string> {
+        ReducedImage image;
+        const ImageReduction result = ReadBmpReduced(bmp, {794, 1123}, image);
+        EXPECT_EQ(result, ImageReduction::kReduced);
+        return std::to_string(static_cast<int>(result)) + std::string(image.pixels.begin(), image.pixels.end());
+    });
+    std::remove(bmp.c_str());
 }
 
 }  // namespace

@@ -240,8 +240,8 @@ TEST_F(MetafileDocuments, PhotographsLargerThanThePageAreRecordedAtThePagesSize)
     EXPECT_LT((*metafile)[bits + 2], 8);
 }
 
-// Other formats larger than the page are reduced to it after GDI+ decodes
-// them: a 2400 x 1200 bitmap, left half red and right half blue.
+// A bitmap larger than the page is reduced to it: 2400 x 1200 pixels, left
+// half red and right half blue.
 TEST_F(MetafileDocuments, OtherImagesLargerThanThePageAreReducedToIt) {
     const std::uint32_t width = 2400, height = 1200, stride = width * 3;
     Bytes bmp(54 + static_cast<std::size_t>(stride) * height, 0);

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Maps a drive letter of the test prefix to a scratch folder that Wine reports
-# as removable, or takes that mapping away again. Wine's mount manager reads the
-# drive types of "Software\Wine\Drives" only when it starts, so mapping restarts
-# the prefix's wineserver (and its services) once. A mapping that cannot be made
-# fails (and so do the tests that need it); a letter the prefix already uses for
-# something else is left alone and reported. Unmapping takes away only the
-# mapping this script made.
-#   removable_drive.sh map|unmap WINE_RUN PREFIX LETTER FOLDER
+# as removable (or, with "plain", as whatever Wine takes a folder for), or
+# takes that mapping away again. Wine's mount manager reads the drive types of
+# "Software\Wine\Drives" only when it starts, so mapping a removable drive
+# restarts the prefix's wineserver (and its services) once. A mapping that
+# cannot be made fails (and so do the tests that need it); a letter the prefix
+# already uses for something else is left alone and reported. Unmapping takes
+# away only the mapping this script made.
+#   removable_drive.sh map|unmap WINE_RUN PREFIX LETTER FOLDER [removable|plain]
 set -u
-action=$1 wine_run=$2 prefix=$3 letter=$4 folder=$5
+action=$1 wine_run=$2 prefix=$3 letter=$4 folder=$5 kind=${6:-removable}
 link="$prefix/dosdevices/$letter:"
 fail() {
   echo "removable_drive.sh: drive $letter: $*" >&2
@@ -22,6 +23,11 @@ map)
   else
     mkdir -p "$folder" && touch "$folder/tessik-drive-marker" && ln -s "$folder" "$link" ||
       fail "could not be linked to $folder"
+  fi
+  if [ "$kind" = plain ]; then
+    "$wine_run" cmd /c "if exist $letter:\\tessik-drive-marker (exit 0) else (exit 1)" </dev/null >/dev/null 2>&1 ||
+      fail "was mapped, but Windows programs do not see the test's folder there"
+    exit 0
   fi
   "$wine_run" reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null 2>&1 ||
     fail "could not be registered as a removable drive"
@@ -37,6 +43,7 @@ map)
 unmap)
   [ "$(readlink "$link")" = "$folder" ] || exit 0
   rm "$link"
+  [ "$kind" = plain ] && exit 0
   "$wine_run" reg delete 'HKLM\Software\Wine\Drives' /v "$letter:" /f >/dev/null 2>&1
   ;;
 esac

@@ -304,9 +304,10 @@ TEST_F(TessikExports, TextAndWindowsMetafilesConvertTheirFirstPage) {
 }
 
 // The record log goes to d:\log.txt. The test run maps d: of its own prefix to a
-// scratch folder marked as ours (see CMakeLists.txt); elsewhere this is skipped.
+// scratch folder marked as ours (see CMakeLists.txt).
 TEST_F(TessikExports, RecordLogGoesToDriveD) {
-    if (GetFileAttributesA("D:\\tessik-drive-marker") == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no scratch D:";
+    ASSERT_NE(GetFileAttributesA("D:\\tessik-drive-marker"), INVALID_FILE_ATTRIBUTES)
+        << "d: is not the test run's scratch drive (tessik_drive_d_map maps it)";
     DeleteFileA("D:\\log.txt");
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     SaveDC(dc);  // a record without XML
@@ -387,9 +388,10 @@ TEST(PolyPolylineCounts, AWrappingPolygonCountIsADamagedRecord) {
     VirtualFree(pages, 0, MEM_RELEASE);
 }
 
-// Where there is no drive d: the log is passed over.
+// Where there is no drive d: the log is passed over. The test run gives this
+// case an entry of its own, after d: is unmapped (see CMakeLists.txt).
 TEST_F(TessikExports, WithoutDriveDTheLogIsSkipped) {
-    if (GetDriveTypeA("D:\\") != DRIVE_NO_ROOT_DIR) GTEST_SKIP() << "drive D: exists";
+    ASSERT_EQ(GetDriveTypeA("D:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR)) << "drive d: exists";
     HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
     SaveDC(dc);
     support::unique_henhmetafile metafile(CloseEnhMetaFile(dc));

@@ -8,10 +8,15 @@
 #include <new>
 
 #include "emf_xml/core/emf_format.h"
+#include "emf_xml/core/bmp_reduction.h"
+#include "emf_xml/core/gif_reduction.h"
+#include "emf_xml/core/image_size_claims.h"
 #include "emf_xml/core/jpeg_reduction.h"
+#include "emf_xml/core/png_reduction.h"
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/quiet_error_mode.h"
 #include "emf_xml/win/reference_device.h"
+#include "emf_xml/win/wic_band_reduction.h"
 #include "emf_xml/win/gdiplus_owners.h"
 #include "support/win/dib_info.h"
 #include "support/core/byte_reader.h"
@@ -134,14 +139,28 @@ std::optional<std::vector<std::uint8_t>> RecordReduced(Gdiplus::GpImage* image, 
     return RecordWithGdi(reduced.get(), reference, fitted.width, fitted.height);
 }
 
-// The first bytes of a file, to tell a JPEG file by.
-bool FileLooksLikeJpeg(const std::string& path) {
+// The first bytes of a file, to tell its format by.
+struct FileHead {
+    std::uint8_t bytes[8] = {};
+    DWORD size = 0;
+};
+FileHead ReadFileHead(const std::string& path) {
     QuietErrorMode quiet;
     support::unique_file file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::uint8_t head[3] = {};
-    DWORD got = 0;
-    return file && ReadFile(file.get(), head, sizeof head, &got, nullptr) && LooksLikeJpeg(head, got);
+    FileHead head;
+    if (!file || !ReadFile(file.get(), head.bytes, sizeof head.bytes, &head.size, nullptr)) head.size = 0;
+    return head;
+}
+
+ImageReduction AsImageReduction(JpegReduction result) {
+    switch (result) {
+        case JpegReduction::kReduced: return ImageReduction::kReduced;
+        case JpegReduction::kDamaged: return ImageReduction::kDamaged;
+        case JpegReduction::kFitsThePage: return ImageReduction::kFitsThePage;
+        case JpegReduction::kNotJpeg: break;
+    }
+    return ImageReduction::kNotThisFormat;
 }
 
 }  // namespace
@@ -197,17 +216,36 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
     const SIZE page_pixels = reference.PagePixels();
     const ImageSize page{static_cast<std::uint32_t>(std::max<LONG>(page_pixels.cx, 1)),
                          static_cast<std::uint32_t>(std::max<LONG>(page_pixels.cy, 1))};
-    // A photograph larger than the page is decoded at the page's size, never whole.
-    if (FileLooksLikeJpeg(path)) {
-        ReducedImage reduced;
-        switch (ReadJpegReduced(path, page, reduced)) {
-            case JpegReduction::kReduced:
-                return RecordPixels(reference.get(), reduced.pixels, reduced.size.width, reduced.size.height);
-            case JpegReduction::kDamaged: return std::nullopt;
-            case JpegReduction::kFitsThePage:
-            case JpegReduction::kNotJpeg: break;  // as any other image
-        }
+    // An image larger than the page is decoded at the page's size, a row at a
+    // time, never whole; a damaged one is an unreadable image.
+    const FileHead head = ReadFileHead(path);
+    ReducedImage reduced;
+    ImageReduction reduction = ImageReduction::kNotThisFormat;
+    if (LooksLikeJpeg(head.bytes, head.size)) {
+        reduction = AsImageReduction(ReadJpegReduced(path, page, reduced));
+    } else if (LooksLikePng(head.bytes, head.size)) {
+        reduction = ReadPngReduced(path, page, reduced);
+    } else if (LooksLikeBmp(head.bytes, head.size)) {
+        reduction = ReadBmpReduced(path, page, reduced);
+    } else if (LooksLikeGif(head.bytes, head.size)) {
+        reduction = ReadGifReduced(path, page, reduced);
+    } else if (const std::optional<TiffLayout> tiff = ReadTiffLayout(path)) {
+        // The platform decodes a TIFF one strip or tile at a time, so one
+        // larger than the page is read in bands of rows; one whose pieces are
+        // too large to decode, or that cannot be read in bands and is too
+        // large to decode whole, is refused as if memory had run out, before
+        // it can exhaust the host.
+        const ImageSize fitted = FitWithin(tiff->size, page);
+        const bool larger_than_page = fitted.width != tiff->size.width || fitted.height != tiff->size.height;
+        if (larger_than_page && tiff->largest_piece_bytes > kLargestDecodedPieceBytes) throw std::bad_alloc();
+        if (larger_than_page) reduction = ReadWithWicBands(wide, page, reduced);
+        if (reduction == ImageReduction::kNotThisFormat &&
+            std::uint64_t{tiff->size.width} * tiff->size.height > kLargestWholeDecodedPixels)
+            throw std::bad_alloc();
     }
+    if (reduction == ImageReduction::kReduced)
+        return RecordPixels(reference.get(), reduced.pixels, reduced.size.width, reduced.size.height);
+    if (reduction == ImageReduction::kDamaged) return std::nullopt;
     Gdiplus::GpImage* raw = nullptr;
     const Gdiplus::Status loaded = gp::GdipLoadImageFromFile(wide.c_str(), &raw);
     if (loaded == Gdiplus::OutOfMemory) throw std::bad_alloc();
@@ -217,7 +255,9 @@ std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path) {
     if (gp::GdipGetImageWidth(image.get(), &width) != Gdiplus::Ok ||
         gp::GdipGetImageHeight(image.get(), &height) != Gdiplus::Ok || width == 0 || height == 0)
         return std::nullopt;
-    // Other formats larger than the page are decoded by GDI+ and then reduced.
+    // Other images larger than the page (formats without a reader above, and
+    // TIFF files WIC cannot read, below the limit above) are decoded by GDI+
+    // and then reduced.
     const ImageSize fitted = FitWithin({width, height}, page);
     if (fitted.width != width || fitted.height != height) return RecordReduced(image.get(), reference.get(), fitted);
     std::optional<std::vector<std::uint8_t>> recorded = RecordWithGdiplus(image.get(), reference.get(), width, height);

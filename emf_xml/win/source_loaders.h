@@ -27,8 +27,9 @@ std::optional<std::vector<std::uint8_t>> ConvertWindowsMetafile(std::span<const 
 // An image file decoded with GDI+ (which the caller has started) and recorded
 // into an enhanced metafile on the reference device at its own size, or, when
 // it is larger than the device's page, at the largest size of its proportions
-// that fits the page (a JPEG decoded at that size, never whole). Throws
-// std::bad_alloc when memory runs out.
+// that fits the page (JPEG, PNG, BMP, GIF and TIFF in strips or tiles decoded
+// at that size, never whole). Throws std::bad_alloc when memory runs out, and
+// for an image too large to decode that cannot be decoded in pieces.
 std::optional<std::vector<std::uint8_t>> RecordImage(const std::string& path);
 
 }  // namespace tessik

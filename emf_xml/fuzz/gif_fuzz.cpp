@@ -1,0 +1,8 @@
+// Any bytes as a GIF image decoded at a page's size: no crash, no read or
+// write out of bounds, a result of exactly the fitted size, every byte read.
+#include "emf_xml/core/gif_reduction.h"
+#include "emf_xml/fuzz/reduction_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return tessik::fuzzing::ReduceInput(data, size, ".gif", tessik::ReadGifReduced);
+}
