@@ -20,6 +20,7 @@
 
 #include "emf_xml/tests/gif_writer.h"
 #include "emf_xml/tests/message_box_watcher.h"
+#include "emf_xml/tests/refused_file_check.h"
 #include "emf_xml/tests/png_writer.h"
 #include "emf_xml/tests/tiff_writer.h"
 #include "support/testing/dll_caller.h"
@@ -182,15 +183,7 @@ TEST_F(LargeImages, TiffWhoseStripIsTooLargeToDecodeIsRefused) {
         SCOPED_TRACE(c.name);
         const std::string path = Path(c.name);
         std::ofstream(path, std::ios::binary) << c.bytes;
-        MessageBoxWatcher watcher;
-        char* xml = reinterpret_cast<char*>(1);
-        EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
-        EXPECT_EQ(xml, reinterpret_cast<char*>(1));
-        Sleep(100);
-        const auto seen = watcher.Seen();
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].text.substr(0, seen[0].text.find_last_not_of("\r\n") + 1),
-                  "Unable to load " + path + " (unsupported file type)");
+        ExpectFileRefusedAsUnsupported(file_to_xml_, path);
     }
 }
 

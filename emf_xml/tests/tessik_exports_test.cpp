@@ -23,6 +23,7 @@
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/tests/metafile_builder.h"
 #include "emf_xml/tests/message_box_watcher.h"
+#include "emf_xml/tests/refused_file_check.h"
 #include "emf_xml/win/record_log_file.h"
 #include "support/testing/dll_caller.h"
 #include "support/win/unique_handle.h"
@@ -156,15 +157,7 @@ TEST_F(TessikExports, EmptyTextIsReportedAsUnsupported) { ExpectRefusedAsUnsuppo
 void TessikExports::ExpectRefusedAsUnsupported(const char* name, const std::string& content) {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(path, std::ios::binary) << content;
-    MessageBoxWatcher watcher;
-    char* xml = reinterpret_cast<char*>(1);
-    EXPECT_EQ(file_to_xml_(path.c_str(), &xml), 0);
-    EXPECT_EQ(xml, reinterpret_cast<char*>(1));
-    Sleep(100);
-    const auto seen = watcher.Seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text.substr(0, seen[0].text.find_last_not_of("\r\n") + 1),
-              "Unable to load " + path + " (unsupported file type)");
+    ExpectFileRefusedAsUnsupported(file_to_xml_, path);
     std::remove(path.c_str());
 }
 
