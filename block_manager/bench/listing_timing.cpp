@@ -71,16 +71,33 @@ double now_ms() {
 struct PaintTrace {
     std::mutex mutex;
     double start = 0;
-    double dialog_painted = 0;        // the dialog's first WM_PAINT taken from its queue
+    double dialog_painted = 0;        // the first WM_PAINT after WM_INITDIALOG, taken from the queue or sent
+    double init_started = 0;          // WM_INITDIALOG sent (the dialog and its controls made)
     double init_done = 0;             // WM_INITDIALOG answered
     std::vector<double> picture_at;   // per item: first time the list got a picture for it
     int cells_ready_messages = 0;     // the reader's messages taken
+    // With GRIMBAL_TRACE=1: every message taken and every picture given, for finding where the time goes.
+    bool log_events = false;
+    std::vector<std::string> events;
 };
 PaintTrace trace;
 HWND traced_list = nullptr;
 
 constexpr UINT kCellsReadyMessage = WM_APP + 1;
 constexpr int kFileListId = 1003;
+
+LRESULT CALLBACK BeforeSentMessage(int code, WPARAM wparam, LPARAM lparam) {
+    support::GuardedRun([&] {
+        if (code != HC_ACTION) return;
+        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (sent.message != WM_INITDIALOG && sent.message != WM_PAINT) return;
+        std::lock_guard lock(trace.mutex);
+        if (sent.message == WM_INITDIALOG && trace.init_started == 0) trace.init_started = now_ms() - trace.start;
+        if (sent.message == WM_PAINT && trace.dialog_painted == 0 && trace.init_done != 0)
+            trace.dialog_painted = now_ms() - trace.start;
+    });
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
 
 LRESULT CALLBACK AfterSentMessage(int code, WPARAM wparam, LPARAM lparam) {
     support::GuardedRun([&] {
@@ -97,12 +114,16 @@ LRESULT CALLBACK AfterSentMessage(int code, WPARAM wparam, LPARAM lparam) {
         // The item part is laid out alike in both forms.
         const LVITEMA& item = reinterpret_cast<const NMLVDISPINFOA&>(header).item;
         if (!(item.mask & LVIF_IMAGE) || item.iImage == 0 || item.iItem < 0) return;
-        // Asked while answering the host's thread (sent from there), not while drawing.
-        if (InSendMessage()) return;
+        // The host's thread asks the list only for places, which ask for no picture.
         std::lock_guard lock(trace.mutex);
         if (static_cast<std::size_t>(item.iItem) >= trace.picture_at.size()) return;
         double& at = trace.picture_at[static_cast<std::size_t>(item.iItem)];
         if (at == 0) at = now_ms() - trace.start;
+        if (trace.log_events) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%8.1f picture of item %d: %d", now_ms() - trace.start, item.iItem, item.iImage);
+            trace.events.push_back(line);
+        }
     });
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
@@ -113,6 +134,12 @@ LRESULT CALLBACK OnMessageTaken(int code, WPARAM wparam, LPARAM lparam) {
         const MSG& message = *reinterpret_cast<const MSG*>(lparam);
         std::lock_guard lock(trace.mutex);
         if (message.message == kCellsReadyMessage) ++trace.cells_ready_messages;
+        if (trace.log_events) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%8.1f message %04x to control %d", now_ms() - trace.start, message.message,
+                          message.hwnd ? GetDlgCtrlID(message.hwnd) : -1);
+            trace.events.push_back(line);
+        }
         if (message.message == WM_PAINT && trace.dialog_painted == 0 && trace.init_done != 0)
             trace.dialog_painted = now_ms() - trace.start;
     });
@@ -123,18 +150,20 @@ LRESULT CALLBACK OnMessageTaken(int code, WPARAM wparam, LPARAM lparam) {
 class ThreadHooks {
 public:
     explicit ThreadHooks(DWORD thread)
-        : sent_(SetWindowsHookExA(WH_CALLWNDPROCRET, AfterSentMessage, nullptr, thread)),
+        : before_(SetWindowsHookExA(WH_CALLWNDPROC, BeforeSentMessage, nullptr, thread)),
+          sent_(SetWindowsHookExA(WH_CALLWNDPROCRET, AfterSentMessage, nullptr, thread)),
           taken_(SetWindowsHookExA(WH_GETMESSAGE, OnMessageTaken, nullptr, thread)) {}
     ~ThreadHooks() {
+        if (before_) UnhookWindowsHookEx(before_);
         if (sent_) UnhookWindowsHookEx(sent_);
         if (taken_) UnhookWindowsHookEx(taken_);
     }
     ThreadHooks(const ThreadHooks&) = delete;
     ThreadHooks& operator=(const ThreadHooks&) = delete;
-    bool installed() const { return sent_ && taken_; }
+    bool installed() const { return before_ && sent_ && taken_; }
 
 private:
-    HHOOK sent_, taken_;
+    HHOOK before_, sent_, taken_;
 };
 
 // The process's working set (Wine does not count private bytes).
@@ -234,6 +263,13 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
             if (on_screen.empty() || on_screen.front() == first) break;
             first = on_screen.front();
             screens.push_back(wait_for_pictures(on_screen, moved));
+            std::lock_guard lock(trace.mutex);
+            if (trace.log_events) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%8.1f scrolled to items %d to %d: %.1f ms", moved - start, on_screen.front(),
+                              on_screen.back(), screens.back());
+                trace.events.push_back(line);
+            }
         }
         scrolled = now_ms() - scroll_start;
         memory_end = private_mb() - memory_before;
@@ -246,9 +282,11 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
     host::queue_dialog_action(cancel);
     {
         std::lock_guard lock(trace.mutex);
-        trace.dialog_painted = trace.init_done = 0;
+        trace.dialog_painted = trace.init_started = trace.init_done = 0;
         trace.picture_at.assign(static_cast<std::size_t>(count), 0.0);
         trace.cells_ready_messages = 0;
+        trace.log_events = std::getenv("GRIMBAL_TRACE") && std::atoi(std::getenv("GRIMBAL_TRACE")) == 1;
+        trace.events.clear();
     }
     const ThreadHooks hooks(grimbal->thread_id());
     if (!hooks.installed()) std::fprintf(stderr, "no hooks on the browser's thread\n");
@@ -258,13 +296,14 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
         trace.start = start;
     }
     grimbal->invoke("c:InsBlk");
+    for (const std::string& event : trace.events) std::printf("%s\n", event.c_str());
     std::sort(screens.begin(), screens.end());
     const double median = screens.empty() ? 0 : screens[screens.size() / 2];
     const double worst = screens.empty() ? 0 : screens.back();
-    std::printf("%5d drawings (%d listed): initialised %.0f ms, shown %.0f ms (found %.0f ms), first screenful (%d items) %.0f ms; "
+    std::printf("%5d drawings (%d listed): made %.0f ms, initialised %.0f ms, shown %.0f ms (found %.0f ms), first screenful (%d items) %.0f ms; "
                 "%zu screens scrolled in %.0f ms, each shown after median %.0f ms, worst %.0f ms; %d reader messages; "
                 "memory +%.1f MB when shown, +%.1f MB at the end\n",
-                count, items, trace.init_done, shown, polled, first_count, first_screen, screens.size(), scrolled, median, worst,
+                count, items, trace.init_started, trace.init_done, shown, polled, first_count, first_screen, screens.size(), scrolled, median, worst,
                 trace.cells_ready_messages, memory_shown, memory_end);
     std::fflush(stdout);
 }

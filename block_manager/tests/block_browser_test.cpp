@@ -165,6 +165,29 @@ TEST_F(BrowserTest, OkWaitsForAPickAndListingAnotherFolderDisablesItAgain) {
     host::reset_dialog_answers();
 }
 
+// The tree and the list of a folder come from one reading of it; the next
+// action reads the folder again and shows what it holds by then.
+TEST_F(BrowserTest, ListingAgainShowsWhatTheFolderHoldsNow) {
+    folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    inspect(kBrowser, [this](HWND browser) {
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"a.dwg"}));
+        EXPECT_TRUE(tree_texts(browser).empty());
+        folder_.write("b.dwg", drawing_with_preview(10, 10, 0x808080));
+        folder_.write("Added\\c.dwg", drawing_with_preview(10, 10, 0x808080));
+    });
+    press(kBrowser, 1004);
+    press(kSettings, IDOK);  // the block folder taken again: tree filled, folder listed
+    inspect(kBrowser, [](HWND browser) {
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"a.dwg", "b.dwg"}));
+        EXPECT_EQ(tree_texts(browser), (std::vector<std::string>{"Added"}));
+    });
+    answer(kBrowser, Kind::pick_tree, "Added");
+    inspect(kBrowser, [](HWND browser) { EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"c.dwg"})); });
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+}
+
 TEST_F(BrowserTest, ReopensAtARememberedFolderTwoLevelsDown) {
     folder_.write("top.dwg", drawing_with_preview(10, 10, 0x808080));
     folder_.write("Doors\\Inner\\deep.dwg", drawing_with_preview(10, 10, 0x808080));

@@ -8,6 +8,7 @@
 #include "block_manager/res/grimbal_ids.h"
 #include "block_manager/ui/browser_images.h"
 #include "block_manager/ui/folder_chooser.h"
+#include "block_manager/ui/folder_walk.h"
 #include "block_manager/ui/settings_dialog.h"
 #include "block_manager/ui/thumbnails.h"
 #include "block_manager/win/module.h"
@@ -32,36 +33,6 @@ std::string lower_case(std::string text) {
 
 std::string with_backslash(const std::string& folder) {
     return ends_with_backslash(folder, is_ansi_lead_byte) ? folder : folder + "\\";
-}
-
-// The names of a folder's subfolders, in the order found.
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    support::unique_find search(FindFirstFileA(join_path(folder, "*.*", is_ansi_lead_byte).c_str(), &found));
-    if (!search) return names;
-    do {
-        const std::string name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search.get(), &found));
-    return names;
-}
-
-// The drawings of a folder, found by full path: the process's current folder
-// belongs to the host and is left alone. One walk over the folder: the
-// listing order puts the DWG files first whatever order they are found in,
-// and a folder of thousands is walked once instead of once per extension.
-std::vector<std::string> drawings_in(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    support::unique_find search(FindFirstFileExA(join_path(folder, "*", is_ansi_lead_byte).c_str(), FindExInfoBasic,
-                                                 &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!search) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && drawing_kind(found.cFileName) != DrawingKind::other)
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
-    return order_drawing_names(std::move(names));
 }
 
 std::string host_drawing_folder() {
@@ -139,6 +110,7 @@ BlockBrowser::EndOnFailure::~EndOnFailure() {
 }
 
 bool BlockBrowser::OnInitDialog() {
+    const FolderWalks::Action action(walks_);
     block_folder_ = read_setting_text(kFolderSection, "Path", "");
     restore_ = !block_folder_.empty();
     if (!restore_) block_folder_ = host_drawing_folder();
@@ -196,7 +168,7 @@ void BlockBrowser::FillTree(const std::string& folder) {
 }
 
 void BlockBrowser::InsertSubfolders(HTREEITEM parent, const std::string& folder) {
-    for (const std::string& name : subfolders(folder)) {
+    for (const std::string& name : walks_.Subfolders(folder)) {
         TVINSERTSTRUCTA insert{};
         insert.hParent = parent;
         insert.hInsertAfter = TVI_LAST;
@@ -247,6 +219,7 @@ void BlockBrowser::ReopenTree(const std::string& remembered) {
 
 void BlockBrowser::OnTreeSelection(HTREEITEM item) {
     if (!item || quiet_selection_) return;
+    const FolderWalks::Action action(walks_);
     const std::string folder = ItemFolder(item);
     ListFolder(folder, false);
     if (!TreeView_GetChild(Tree(), item)) {
@@ -262,7 +235,7 @@ void BlockBrowser::ListFolder(const std::string& folder, bool force) {
         ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         listed_folder_ = folder;
         last_listed_ = folder;
-        names_ = drawings_in(folder);
+        names_ = walks_.Drawings(folder);
         // A file picked in another folder is no longer the choice.
         picked_path_.clear();
         EnableItem(IDOK, false);
@@ -357,6 +330,10 @@ void BlockBrowser::TakeReadCells() {
         }
         ListView_RedrawItems(list, read.item, read.item);
     }
+    // Drawn now: the list paints only when no message waits, and while the
+    // reader reads ahead its next message is often there already, so that
+    // pictures read for the screen would wait for the whole read-ahead.
+    UpdateWindow(list);
 }
 
 int BlockBrowser::FindItem(const std::string& text, int start, UINT flags) const {
@@ -385,6 +362,7 @@ void BlockBrowser::PickItem(int index) {
 }
 
 void BlockBrowser::UseBlockFolder(const std::string& folder) {
+    const FolderWalks::Action action(walks_);
     block_folder_ = folder;
     SetItemText(IDC_BLOCK_FOLDER, folder);
     FillTree(folder);

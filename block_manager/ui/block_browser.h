@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "block_manager/core/thumbnail_slots.h"
+#include "block_manager/ui/folder_walk.h"
 #include "block_manager/ui/thumbnail_reader.h"
 #include "support/win/dialog.h"
 #include "support/win/unique_handle.h"
@@ -93,6 +94,7 @@ private:
     std::string listed_folder_;
     std::vector<std::string> names_;
     bool quiet_selection_ = false;  // a selection made while reopening lists nothing
+    FolderWalks walks_;             // one walk for the tree and the list of a folder
 
     std::uint32_t listing_ = 0;  // counts listings, so that cells of an earlier one are dropped
     std::vector<CellState> cell_states_;
