@@ -11,7 +11,9 @@
 // not the neutral cell). The host's thread, which finds the dialog only
 // every 25 ms, only waits for them.
 //   dravik.exe [GRIMBAL_FOLDER] [COUNTS...]     (default: dist, 1000 10000)
-// Environment: GRIMBAL_RUNS (runs per count, 2), GRIMBAL_SCROLL=0 (no scrolling).
+// Environment: GRIMBAL_RUNS (runs per count, 2), GRIMBAL_SCROLL=0 (no scrolling),
+// GRIMBAL_TRACE=1 (every message and picture logged), GRIMBAL_PICTURES=PREFIX
+// (the browser saved as PREFIX-COUNT-first.png and, five screens down, -scrolled.png).
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -218,6 +220,14 @@ double wait_for_pictures(const std::vector<int>& items, double start) {
     }
 }
 
+void save_picture(HWND browser, int count, const char* moment) {
+    const char* prefix = std::getenv("GRIMBAL_PICTURES");
+    if (!prefix || !*prefix) return;
+    std::string error;
+    const std::string path = std::string(prefix) + "-" + std::to_string(count) + "-" + moment + ".png";
+    if (!host::save_window_png(browser, path, error)) std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+}
+
 void run(host::Application* grimbal, const std::string& folder, int count) {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Veltrana\\Dravik\\Grimbal");
     HKEY key = nullptr;
@@ -243,6 +253,7 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
         const std::vector<int> first_items = owner_data ? visible_items(list, 0, items) : std::vector<int>{};
         first_count = static_cast<int>(first_items.size());
         first_screen = owner_data ? wait_for_pictures(first_items, start) : polled;
+        save_picture(browser, count, "first");
         {
             std::lock_guard lock(trace.mutex);
             shown = trace.dialog_painted;
@@ -263,6 +274,7 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
             if (on_screen.empty() || on_screen.front() == first) break;
             first = on_screen.front();
             screens.push_back(wait_for_pictures(on_screen, moved));
+            if (screens.size() == 5) save_picture(browser, count, "scrolled");
             std::lock_guard lock(trace.mutex);
             if (trace.log_events) {
                 char line[96];
