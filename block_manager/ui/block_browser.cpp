@@ -24,7 +24,7 @@ constexpr UINT kAskForCells = WM_APP + 2;  // to itself: tell the reader what th
 constexpr int kReadAhead = 64;
 constexpr int kReadBehind = 32;
 // Shown items remembered between two requests; the list asks only for what it paints.
-constexpr std::size_t kMaxShownUnread = 128;
+constexpr std::size_t kMaxShown = 128;
 
 std::string lower_case(std::string text) {
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
@@ -248,7 +248,9 @@ void BlockBrowser::MakeThumbnails() {
     ++listing_;
     cell_states_.assign(names_.size(), CellState::unread);
     slots_.Reset(static_cast<int>(names_.size()));
-    shown_unread_.clear();
+    shown_.clear();
+    read_from_ = 0;
+    read_to_ = -1;
     reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
     {
@@ -269,22 +271,31 @@ void BlockBrowser::MakeThumbnails() {
 
 int BlockBrowser::ImageOf(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= cell_states_.size()) return kNeutralImage;
+    int image = kNeutralImage;
     switch (cell_states_[static_cast<std::size_t>(item)]) {
         case CellState::in_slot:
             slots_.Touch(item);
-            return kFirstCellImage + slots_.SlotOf(item);
+            image = kFirstCellImage + slots_.SlotOf(item);
+            break;
         case CellState::no_preview:
-            return is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
+            image = is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
+            break;
         case CellState::unread: break;
     }
     // The list also asks for items it does not paint (while it measures or
-    // arranges); only those on screen are read first.
-    if (!OnScreen(item)) return kNeutralImage;
-    if (shown_unread_.size() >= kMaxShownUnread) shown_unread_.erase(shown_unread_.begin());
-    shown_unread_.push_back(item);
+    // arranges); only those on screen are read first. A shown item without
+    // its picture is asked for at once; one with its picture when the view
+    // comes near the end of what is read around it, so that the reader keeps
+    // ahead of a user scrolling through pictures already read.
+    const bool unread = image == kNeutralImage;
+    const bool near_edge = (item + kReadAhead / 2 > read_to_ && read_to_ < static_cast<int>(names_.size()) - 1) ||
+                           (item - kReadBehind / 2 < read_from_ && read_from_ > 0);
+    if ((!unread && !near_edge) || !OnScreen(item)) return image;
+    if (shown_.size() >= kMaxShown) shown_.erase(shown_.begin());
+    shown_.push_back(item);
     // Told once the list has asked for everything it paints now.
     if (!ask_posted_ && PostMessageA(window(), kAskForCells, 0, 0)) ask_posted_ = true;
-    return kNeutralImage;
+    return image;
 }
 
 // From the item's place and the list's spacing, without asking the list for
@@ -301,9 +312,18 @@ bool BlockBrowser::OnScreen(int item) const {
 
 void BlockBrowser::AskForWantedCells() {
     ask_posted_ = false;
-    std::vector<int> order = ReadingOrder(shown_unread_, static_cast<int>(names_.size()), kReadAhead, kReadBehind,
+    const int count = static_cast<int>(names_.size());
+    if (!shown_.empty()) {
+        const auto [first, last] = std::minmax_element(shown_.begin(), shown_.end());
+        read_from_ = std::max(0, *first - kReadBehind);
+        read_to_ = std::min(count - 1, *last + kReadAhead);
+    } else {
+        read_from_ = 0;
+        read_to_ = std::min(count - 1, kReadAhead - 1);
+    }
+    std::vector<int> order = ReadingOrder(shown_, count, kReadAhead, kReadBehind,
                                           [this](int item) { return cell_states_[static_cast<std::size_t>(item)] == CellState::unread; });
-    shown_unread_.clear();
+    shown_.clear();
     reader_.Want(listing_, std::move(order));
 }
 

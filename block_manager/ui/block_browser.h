@@ -99,7 +99,9 @@ private:
     std::uint32_t listing_ = 0;  // counts listings, so that cells of an earlier one are dropped
     std::vector<CellState> cell_states_;
     ThumbnailSlots slots_;
-    std::vector<int> shown_unread_;  // items the list showed without a cell since the reader was last told
+    std::vector<int> shown_;  // items on screen that called for reading since the reader was last told
+    int read_from_ = 0;       // what the reader was last told to read around: the first item
+    int read_to_ = -1;        // and the last
     bool ask_posted_ = false;
 
     unique_image_list tree_images_, large_images_, small_images_;
