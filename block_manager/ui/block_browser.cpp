@@ -20,9 +20,6 @@ namespace {
 
 constexpr UINT kCellsReady = WM_APP + 1;   // from the reader: cells to take
 constexpr UINT kAskForCells = WM_APP + 2;  // to itself: tell the reader what the list showed
-// Read around what is shown: the next few screens down, one or two up.
-constexpr int kReadAhead = 64;
-constexpr int kReadBehind = 32;
 // Shown items remembered between two requests; the list asks only for what it paints.
 constexpr std::size_t kMaxShown = 128;
 
@@ -132,6 +129,9 @@ bool BlockBrowser::OnInitDialog() {
     // The focus starts in the list: a tree given the focus with nothing
     // selected selects its first folder, which would list that folder instead.
     FocusItem(IDC_FILE_LIST);
+    // Shown now: a modal dialog is otherwise shown when its queue first runs
+    // empty, and the reader's messages would keep it hidden while it reads.
+    ShowWindow(window(), SW_SHOWNORMAL);
     return false;
 }
 
@@ -265,8 +265,11 @@ void BlockBrowser::MakeThumbnails() {
         ListView_Arrange(list, LVA_DEFAULT);
     }
     InvalidateRect(list, nullptr, TRUE);
-    // The top of the list is read before the list has even painted.
-    AskForWantedCells();
+    // What the list will show first is read before it has even painted, and
+    // nothing around it yet: the dialog still has to show itself, and
+    // reading ahead begins once the list paints.
+    for (int item = 0; item < static_cast<int>(names_.size()) && OnScreen(item); ++item) shown_.push_back(item);
+    AskForWantedCells(shown_.empty() ? kReadAhead : 0, shown_.empty() ? kReadBehind : 0);
 }
 
 int BlockBrowser::ImageOf(int item) {
@@ -310,18 +313,18 @@ bool BlockBrowser::OnScreen(int item) const {
     return IntersectRect(&overlap, &box, &client) != FALSE;
 }
 
-void BlockBrowser::AskForWantedCells() {
+void BlockBrowser::AskForWantedCells(int ahead, int behind) {
     ask_posted_ = false;
     const int count = static_cast<int>(names_.size());
     if (!shown_.empty()) {
         const auto [first, last] = std::minmax_element(shown_.begin(), shown_.end());
-        read_from_ = std::max(0, *first - kReadBehind);
-        read_to_ = std::min(count - 1, *last + kReadAhead);
+        read_from_ = std::max(0, *first - behind);
+        read_to_ = std::min(count - 1, *last + ahead);
     } else {
         read_from_ = 0;
-        read_to_ = std::min(count - 1, kReadAhead - 1);
+        read_to_ = std::min(count - 1, ahead - 1);
     }
-    std::vector<int> order = ReadingOrder(shown_, count, kReadAhead, kReadBehind,
+    std::vector<int> order = ReadingOrder(shown_, count, ahead, behind,
                                           [this](int item) { return cell_states_[static_cast<std::size_t>(item)] == CellState::unread; });
     shown_.clear();
     reader_.Want(listing_, std::move(order));
@@ -350,10 +353,11 @@ void BlockBrowser::TakeReadCells() {
         }
         ListView_RedrawItems(list, read.item, read.item);
     }
-    // Drawn now: the list paints only when no message waits, and while the
+    // Drawn now: windows paint only when no message waits, and while the
     // reader reads ahead its next message is often there already, so that
-    // pictures read for the screen would wait for the whole read-ahead.
-    UpdateWindow(list);
+    // pictures read for the screen would wait for the whole read-ahead. (The
+    // first time, the rest of the dialog paints with the list.)
+    UpdateWindow(window());
 }
 
 int BlockBrowser::FindItem(const std::string& text, int start, UINT flags) const {

@@ -63,7 +63,8 @@ private:
     // The list's questions and the reader's answers.
     int ImageOf(int item);
     bool OnScreen(int item) const;
-    void AskForWantedCells();
+    // Tells the reader what to read: the items shown, then `ahead` after and `behind` before them.
+    void AskForWantedCells(int ahead = kReadAhead, int behind = kReadBehind);
     void TakeReadCells();
     int FindItem(const std::string& text, int start, UINT flags) const;
 
@@ -85,6 +86,9 @@ private:
     HWND List() const { return Item(1003); }
 
     enum class CellState : std::uint8_t { unread, in_slot, no_preview };
+    // Read around what is shown: the next few screens down, one or two up.
+    static constexpr int kReadAhead = 64;
+    static constexpr int kReadBehind = 32;
 
     std::string block_folder_;
     bool restore_ = false;
