@@ -13,6 +13,7 @@
 #include "block_manager/ui/thumbnails.h"
 #include "block_manager/win/module.h"
 #include "block_manager/win/settings_store.h"
+#include "support/core/guarded_call.h"
 #include "support/win/tree_item_text.h"
 
 namespace grimbal {
@@ -91,6 +92,17 @@ BrowserOutcome run_block_browser(HWND owner, std::string& path) {
 BlockBrowser::BlockBrowser() : slots_(kCellSlots) {}
 
 BrowserOutcome BlockBrowser::Run(HWND owner) {
+    // A failure (out of memory) before the dialog ends the browser as one inside it does.
+    const bool started = support::GuardedRun([this] {
+        block_folder_ = read_setting_text(kFolderSection, "Path", "");
+        restore_ = !block_folder_.empty();
+        if (!restore_) block_folder_ = host_drawing_folder();
+        last_file_ = read_setting_text(kFolderSection, "File", "");
+        last_listed_ = read_setting_text(kFolderSection, "ListForder", "");
+        // The folder listed first is walked while the dialog is being made.
+        walks_.StartEarly(restore_ && !last_listed_.empty() ? last_listed_ : block_folder_);
+    });
+    if (!started) return BrowserOutcome::failed;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     // -1: the dialog could not be made, or a failure ended it (a failed WM_INITDIALOG included).
@@ -107,12 +119,8 @@ BlockBrowser::EndOnFailure::~EndOnFailure() {
 }
 
 bool BlockBrowser::OnInitDialog() {
+    // The settings were read when the browser started.
     const FolderWalks::Action action(walks_);
-    block_folder_ = read_setting_text(kFolderSection, "Path", "");
-    restore_ = !block_folder_.empty();
-    if (!restore_) block_folder_ = host_drawing_folder();
-    last_file_ = read_setting_text(kFolderSection, "File", "");
-    last_listed_ = read_setting_text(kFolderSection, "ListForder", "");
     SetItemText(IDC_BLOCK_FOLDER, block_folder_);
 
     MakeImageLists();

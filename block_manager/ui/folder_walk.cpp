@@ -4,6 +4,7 @@
 
 #include "block_manager/core/drawing_names.h"
 #include "block_manager/win/module.h"
+#include "support/core/guarded_call.h"
 #include "support/win/unique_handle.h"
 
 namespace grimbal {
@@ -53,17 +54,39 @@ std::vector<std::string> FolderWalks::Drawings(const std::string& folder) {
     return drawings;
 }
 
+void FolderWalks::StartEarly(const std::string& folder) {
+    Forget();
+    support::GuardedRun([&] {
+        auto early = std::make_unique<EarlyWalk>();
+        early->folder = folder;
+        EarlyWalk* walk = early.get();
+        early_thread_ = std::thread([walk] {
+            // The thread's own way in: nothing may escape it.
+            walk->done = support::GuardedRun([walk] { walk->contents = ReadFolderContents(walk->folder); });
+        });
+        early_ = std::move(early);
+    });
+}
+
+void FolderWalks::JoinEarly() {
+    if (early_thread_.joinable()) early_thread_.join();
+}
+
 FolderContents& FolderWalks::Contents(const std::string& folder) {
-    if (!kept_ || !same_folder(folder, folder_)) {
-        Forget();
-        contents_ = ReadFolderContents(folder);
-        folder_ = folder;
-        kept_ = true;
-    }
+    if (kept_ && same_folder(folder, folder_)) return contents_;
+    JoinEarly();
+    const bool early = early_ && early_->done && same_folder(folder, early_->folder);
+    FolderContents contents = early ? std::move(early_->contents) : ReadFolderContents(folder);
+    Forget();
+    contents_ = std::move(contents);
+    folder_ = folder;
+    kept_ = true;
     return contents_;
 }
 
 void FolderWalks::Forget() {
+    JoinEarly();
+    early_.reset();
     kept_ = false;
     drawings_taken_ = false;
     folder_.clear();
