@@ -312,11 +312,12 @@ void run(host::Application* grimbal, const std::string& folder, int count) {
     std::sort(screens.begin(), screens.end());
     const double median = screens.empty() ? 0 : screens[screens.size() / 2];
     const double worst = screens.empty() ? 0 : screens.back();
+    const auto slow = std::count_if(screens.begin(), screens.end(), [](double ms) { return ms > 100; });
     std::printf("%5d drawings (%d listed): made %.0f ms, initialised %.0f ms, shown %.0f ms (found %.0f ms), first screenful (%d items) %.0f ms; "
-                "%zu screens scrolled in %.0f ms, each shown after median %.0f ms, worst %.0f ms; %d reader messages; "
+                "%zu screens scrolled in %.0f ms, each shown after median %.0f ms, worst %.0f ms, %d over 100 ms; %d reader messages; "
                 "memory +%.1f MB when shown, +%.1f MB at the end\n",
                 count, items, trace.init_started, trace.init_done, shown, polled, first_count, first_screen, screens.size(), scrolled, median, worst,
-                trace.cells_ready_messages, memory_shown, memory_end);
+                static_cast<int>(slow), trace.cells_ready_messages, memory_shown, memory_end);
     std::fflush(stdout);
 }
 
