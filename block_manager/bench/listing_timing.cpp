@@ -92,8 +92,14 @@ LRESULT CALLBACK BeforeSentMessage(int code, WPARAM wparam, LPARAM lparam) {
     support::GuardedRun([&] {
         if (code != HC_ACTION) return;
         const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lparam);
-        if (sent.message != WM_INITDIALOG && sent.message != WM_PAINT) return;
         std::lock_guard lock(trace.mutex);
+        if (trace.log_events && (sent.message == WM_NCCREATE || sent.message == WM_INITDIALOG)) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%8.1f %s sent to control %d", now_ms() - trace.start,
+                          sent.message == WM_NCCREATE ? "WM_NCCREATE" : "WM_INITDIALOG", GetDlgCtrlID(sent.hwnd));
+            trace.events.push_back(line);
+        }
+        if (sent.message != WM_INITDIALOG && sent.message != WM_PAINT) return;
         if (sent.message == WM_INITDIALOG && trace.init_started == 0) trace.init_started = now_ms() - trace.start;
         if (sent.message == WM_PAINT && trace.dialog_painted == 0 && trace.init_done != 0)
             trace.dialog_painted = now_ms() - trace.start;
