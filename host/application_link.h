@@ -27,6 +27,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     const std::string& path() const { return path_; }
+    // The application's own thread, on which it shows its dialogs.
+    DWORD thread_id() const { return thread_id_; }
     bool linked() const { return linked_; }
     int load_reply() const { return load_reply_; }
     FARPROC find(const char* export_name) const { return GetProcAddress(module_.get(), export_name); }

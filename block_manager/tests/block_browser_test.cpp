@@ -165,6 +165,29 @@ TEST_F(BrowserTest, OkWaitsForAPickAndListingAnotherFolderDisablesItAgain) {
     host::reset_dialog_answers();
 }
 
+// The tree and the list of a folder come from one reading of it; the next
+// action reads the folder again and shows what it holds by then.
+TEST_F(BrowserTest, ListingAgainShowsWhatTheFolderHoldsNow) {
+    folder_.write("a.dwg", drawing_with_preview(10, 10, 0x808080));
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    inspect(kBrowser, [this](HWND browser) {
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"a.dwg"}));
+        EXPECT_TRUE(tree_texts(browser).empty());
+        folder_.write("b.dwg", drawing_with_preview(10, 10, 0x808080));
+        folder_.write("Added\\c.dwg", drawing_with_preview(10, 10, 0x808080));
+    });
+    press(kBrowser, 1004);
+    press(kSettings, IDOK);  // the block folder taken again: tree filled, folder listed
+    inspect(kBrowser, [](HWND browser) {
+        EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"a.dwg", "b.dwg"}));
+        EXPECT_EQ(tree_texts(browser), (std::vector<std::string>{"Added"}));
+    });
+    answer(kBrowser, Kind::pick_tree, "Added");
+    inspect(kBrowser, [](HWND browser) { EXPECT_EQ(list_texts(browser), (std::vector<std::string>{"c.dwg"})); });
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
+}
+
 TEST_F(BrowserTest, ReopensAtARememberedFolderTwoLevelsDown) {
     folder_.write("top.dwg", drawing_with_preview(10, 10, 0x808080));
     folder_.write("Doors\\Inner\\deep.dwg", drawing_with_preview(10, 10, 0x808080));
@@ -365,6 +388,63 @@ TEST_F(BrowserTest, ManyDrawingsListAtOnceAndTheReaderEndsWithTheBrowser) {
     press(kBrowser, IDCANCEL);
     EXPECT_EQ(run_command(), SDS_RSRSLT);
     EXPECT_EQ(thread_count(), threads_before);
+}
+
+// The items whose icons are on screen now, in order.
+std::vector<int> visible_items(HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    std::vector<int> items;
+    const int count = ListView_GetItemCount(list);
+    for (int item = 0; item < count; ++item) {
+        RECT icon{};
+        icon.left = LVIR_ICON;
+        RECT overlap{};
+        if (SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&icon)) &&
+            IntersectRect(&overlap, &icon, &client))
+            items.push_back(item);
+    }
+    return items;
+}
+
+// Whether the item's picture comes within a few seconds, without it being shown.
+bool read_unseen(HWND browser, int item) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10))
+        if (shown_image(browser, item) >= grimbal::kFirstCellImage) return true;
+    return false;
+}
+
+// Scrolled through pictures already read, the view comes near the end of what
+// was read around it: the reader goes on ahead of it before the next items
+// come into view.
+TEST_F(BrowserTest, ReadingKeepsAheadOfAViewScrolledDown) {
+    const Bytes picture = drawing_with_preview(20, 20, 0x3366CC);
+    for (int i = 0; i < 200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%03d.dwg", i);
+        folder_.write(name, picture);
+    }
+    set_setting_text(grimbal::kFolderSection, "Path", folder_.path());
+    inspect(kBrowser, [](HWND browser) {
+        HWND list = GetDlgItem(browser, 1003);
+        const int row = HIWORD(ListView_GetItemSpacing(list, FALSE));
+        std::vector<int> shown = visible_items(list);
+        ASSERT_FALSE(shown.empty());
+        // Down a row at a time until the view is past the middle of what was
+        // read first (64 items from the top) but not beyond it, each row read.
+        while (shown.back() < 50) {
+            SendMessageA(list, LVM_SCROLL, 0, row);
+            shown = visible_items(list);
+            ASSERT_FALSE(shown.empty());
+            for (int item : shown) ASSERT_TRUE(read_unseen(browser, item)) << item;
+        }
+        ASSERT_LT(shown.back(), 64);
+        const int ahead = shown.back() + 40;
+        EXPECT_TRUE(read_unseen(browser, ahead)) << "item " << ahead << " below the view was not read";
+        EXPECT_EQ(visible_items(list), shown);
+    });
+    press(kBrowser, IDCANCEL);
+    EXPECT_EQ(run_command(), SDS_RSRSLT);
 }
 
 // Drawings whose previews claim huge sizes, and one really large preview:

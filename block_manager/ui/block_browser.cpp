@@ -8,10 +8,12 @@
 #include "block_manager/res/grimbal_ids.h"
 #include "block_manager/ui/browser_images.h"
 #include "block_manager/ui/folder_chooser.h"
+#include "block_manager/ui/folder_walk.h"
 #include "block_manager/ui/settings_dialog.h"
 #include "block_manager/ui/thumbnails.h"
 #include "block_manager/win/module.h"
 #include "block_manager/win/settings_store.h"
+#include "support/core/guarded_call.h"
 #include "support/win/tree_item_text.h"
 
 namespace grimbal {
@@ -19,11 +21,8 @@ namespace {
 
 constexpr UINT kCellsReady = WM_APP + 1;   // from the reader: cells to take
 constexpr UINT kAskForCells = WM_APP + 2;  // to itself: tell the reader what the list showed
-// Read around what is shown: the next few screens down, one or two up.
-constexpr int kReadAhead = 64;
-constexpr int kReadBehind = 32;
 // Shown items remembered between two requests; the list asks only for what it paints.
-constexpr std::size_t kMaxShownUnread = 128;
+constexpr std::size_t kMaxShown = 128;
 
 std::string lower_case(std::string text) {
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
@@ -32,36 +31,6 @@ std::string lower_case(std::string text) {
 
 std::string with_backslash(const std::string& folder) {
     return ends_with_backslash(folder, is_ansi_lead_byte) ? folder : folder + "\\";
-}
-
-// The names of a folder's subfolders, in the order found.
-std::vector<std::string> subfolders(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    support::unique_find search(FindFirstFileA(join_path(folder, "*.*", is_ansi_lead_byte).c_str(), &found));
-    if (!search) return names;
-    do {
-        const std::string name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search.get(), &found));
-    return names;
-}
-
-// The drawings of a folder, found by full path: the process's current folder
-// belongs to the host and is left alone. One walk over the folder: the
-// listing order puts the DWG files first whatever order they are found in,
-// and a folder of thousands is walked once instead of once per extension.
-std::vector<std::string> drawings_in(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    support::unique_find search(FindFirstFileExA(join_path(folder, "*", is_ansi_lead_byte).c_str(), FindExInfoBasic,
-                                                 &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!search) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && drawing_kind(found.cFileName) != DrawingKind::other)
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
-    return order_drawing_names(std::move(names));
 }
 
 std::string host_drawing_folder() {
@@ -123,6 +92,17 @@ BrowserOutcome run_block_browser(HWND owner, std::string& path) {
 BlockBrowser::BlockBrowser() : slots_(kCellSlots) {}
 
 BrowserOutcome BlockBrowser::Run(HWND owner) {
+    // A failure (out of memory) before the dialog ends the browser as one inside it does.
+    const bool started = support::GuardedRun([this] {
+        block_folder_ = read_setting_text(kFolderSection, "Path", "");
+        restore_ = !block_folder_.empty();
+        if (!restore_) block_folder_ = host_drawing_folder();
+        last_file_ = read_setting_text(kFolderSection, "File", "");
+        last_listed_ = read_setting_text(kFolderSection, "ListForder", "");
+        // The folder listed first is walked while the dialog is being made.
+        walks_.StartEarly(restore_ && !last_listed_.empty() ? last_listed_ : block_folder_);
+    });
+    if (!started) return BrowserOutcome::failed;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     // -1: the dialog could not be made, or a failure ended it (a failed WM_INITDIALOG included).
@@ -139,11 +119,8 @@ BlockBrowser::EndOnFailure::~EndOnFailure() {
 }
 
 bool BlockBrowser::OnInitDialog() {
-    block_folder_ = read_setting_text(kFolderSection, "Path", "");
-    restore_ = !block_folder_.empty();
-    if (!restore_) block_folder_ = host_drawing_folder();
-    last_file_ = read_setting_text(kFolderSection, "File", "");
-    last_listed_ = read_setting_text(kFolderSection, "ListForder", "");
+    // The settings were read when the browser started.
+    const FolderWalks::Action action(walks_);
     SetItemText(IDC_BLOCK_FOLDER, block_folder_);
 
     MakeImageLists();
@@ -160,6 +137,9 @@ bool BlockBrowser::OnInitDialog() {
     // The focus starts in the list: a tree given the focus with nothing
     // selected selects its first folder, which would list that folder instead.
     FocusItem(IDC_FILE_LIST);
+    // Shown now: a modal dialog is otherwise shown when its queue first runs
+    // empty, and the reader's messages would keep it hidden while it reads.
+    ShowWindow(window(), SW_SHOWNORMAL);
     return false;
 }
 
@@ -196,7 +176,7 @@ void BlockBrowser::FillTree(const std::string& folder) {
 }
 
 void BlockBrowser::InsertSubfolders(HTREEITEM parent, const std::string& folder) {
-    for (const std::string& name : subfolders(folder)) {
+    for (const std::string& name : walks_.Subfolders(folder)) {
         TVINSERTSTRUCTA insert{};
         insert.hParent = parent;
         insert.hInsertAfter = TVI_LAST;
@@ -247,6 +227,7 @@ void BlockBrowser::ReopenTree(const std::string& remembered) {
 
 void BlockBrowser::OnTreeSelection(HTREEITEM item) {
     if (!item || quiet_selection_) return;
+    const FolderWalks::Action action(walks_);
     const std::string folder = ItemFolder(item);
     ListFolder(folder, false);
     if (!TreeView_GetChild(Tree(), item)) {
@@ -262,7 +243,7 @@ void BlockBrowser::ListFolder(const std::string& folder, bool force) {
         ListView_SetItemState(List(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         listed_folder_ = folder;
         last_listed_ = folder;
-        names_ = drawings_in(folder);
+        names_ = walks_.Drawings(folder);
         // A file picked in another folder is no longer the choice.
         picked_path_.clear();
         EnableItem(IDOK, false);
@@ -275,7 +256,9 @@ void BlockBrowser::MakeThumbnails() {
     ++listing_;
     cell_states_.assign(names_.size(), CellState::unread);
     slots_.Reset(static_cast<int>(names_.size()));
-    shown_unread_.clear();
+    shown_.clear();
+    read_from_ = 0;
+    read_to_ = -1;
     reader_.SetListing(listing_, listed_folder_, names_);
     HWND list = List();
     {
@@ -290,28 +273,40 @@ void BlockBrowser::MakeThumbnails() {
         ListView_Arrange(list, LVA_DEFAULT);
     }
     InvalidateRect(list, nullptr, TRUE);
-    // The top of the list is read before the list has even painted.
-    AskForWantedCells();
+    // What the list will show first is read before it has even painted, and
+    // nothing around it yet: the dialog still has to show itself, and
+    // reading ahead begins once the list paints.
+    for (int item = 0; item < static_cast<int>(names_.size()) && OnScreen(item); ++item) shown_.push_back(item);
+    AskForWantedCells(shown_.empty() ? kReadAhead : 0, shown_.empty() ? kReadBehind : 0);
 }
 
 int BlockBrowser::ImageOf(int item) {
     if (item < 0 || static_cast<std::size_t>(item) >= cell_states_.size()) return kNeutralImage;
+    int image = kNeutralImage;
     switch (cell_states_[static_cast<std::size_t>(item)]) {
         case CellState::in_slot:
             slots_.Touch(item);
-            return kFirstCellImage + slots_.SlotOf(item);
+            image = kFirstCellImage + slots_.SlotOf(item);
+            break;
         case CellState::no_preview:
-            return is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
+            image = is_dxf_path(names_[static_cast<std::size_t>(item)]) ? kDxfImage : kNoPreviewImage;
+            break;
         case CellState::unread: break;
     }
     // The list also asks for items it does not paint (while it measures or
-    // arranges); only those on screen are read first.
-    if (!OnScreen(item)) return kNeutralImage;
-    if (shown_unread_.size() >= kMaxShownUnread) shown_unread_.erase(shown_unread_.begin());
-    shown_unread_.push_back(item);
+    // arranges); only those on screen are read first. A shown item without
+    // its picture is asked for at once; one with its picture when the view
+    // comes near the end of what is read around it, so that the reader keeps
+    // ahead of a user scrolling through pictures already read.
+    const bool unread = image == kNeutralImage;
+    const bool near_edge = (item + kReadAhead / 2 > read_to_ && read_to_ < static_cast<int>(names_.size()) - 1) ||
+                           (item - kReadBehind / 2 < read_from_ && read_from_ > 0);
+    if ((!unread && !near_edge) || !OnScreen(item)) return image;
+    if (shown_.size() >= kMaxShown) shown_.erase(shown_.begin());
+    shown_.push_back(item);
     // Told once the list has asked for everything it paints now.
     if (!ask_posted_ && PostMessageA(window(), kAskForCells, 0, 0)) ask_posted_ = true;
-    return kNeutralImage;
+    return image;
 }
 
 // From the item's place and the list's spacing, without asking the list for
@@ -326,11 +321,20 @@ bool BlockBrowser::OnScreen(int item) const {
     return IntersectRect(&overlap, &box, &client) != FALSE;
 }
 
-void BlockBrowser::AskForWantedCells() {
+void BlockBrowser::AskForWantedCells(int ahead, int behind) {
     ask_posted_ = false;
-    std::vector<int> order = ReadingOrder(shown_unread_, static_cast<int>(names_.size()), kReadAhead, kReadBehind,
+    const int count = static_cast<int>(names_.size());
+    if (!shown_.empty()) {
+        const auto [first, last] = std::minmax_element(shown_.begin(), shown_.end());
+        read_from_ = std::max(0, *first - behind);
+        read_to_ = std::min(count - 1, *last + ahead);
+    } else {
+        read_from_ = 0;
+        read_to_ = std::min(count - 1, ahead - 1);
+    }
+    std::vector<int> order = ReadingOrder(shown_, count, ahead, behind,
                                           [this](int item) { return cell_states_[static_cast<std::size_t>(item)] == CellState::unread; });
-    shown_unread_.clear();
+    shown_.clear();
     reader_.Want(listing_, std::move(order));
 }
 
@@ -357,6 +361,11 @@ void BlockBrowser::TakeReadCells() {
         }
         ListView_RedrawItems(list, read.item, read.item);
     }
+    // Drawn now: windows paint only when no message waits, and while the
+    // reader reads ahead its next message is often there already, so that
+    // pictures read for the screen would wait for the whole read-ahead. (The
+    // first time, the rest of the dialog paints with the list.)
+    UpdateWindow(window());
 }
 
 int BlockBrowser::FindItem(const std::string& text, int start, UINT flags) const {
@@ -385,6 +394,7 @@ void BlockBrowser::PickItem(int index) {
 }
 
 void BlockBrowser::UseBlockFolder(const std::string& folder) {
+    const FolderWalks::Action action(walks_);
     block_folder_ = folder;
     SetItemText(IDC_BLOCK_FOLDER, folder);
     FillTree(folder);

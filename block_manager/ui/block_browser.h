@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "block_manager/core/thumbnail_slots.h"
+#include "block_manager/ui/folder_walk.h"
 #include "block_manager/ui/thumbnail_reader.h"
 #include "support/win/dialog.h"
 #include "support/win/unique_handle.h"
@@ -62,7 +63,8 @@ private:
     // The list's questions and the reader's answers.
     int ImageOf(int item);
     bool OnScreen(int item) const;
-    void AskForWantedCells();
+    // Tells the reader what to read: the items shown, then `ahead` after and `behind` before them.
+    void AskForWantedCells(int ahead = kReadAhead, int behind = kReadBehind);
     void TakeReadCells();
     int FindItem(const std::string& text, int start, UINT flags) const;
 
@@ -84,6 +86,9 @@ private:
     HWND List() const { return Item(1003); }
 
     enum class CellState : std::uint8_t { unread, in_slot, no_preview };
+    // Read around what is shown: the next few screens down, one or two up.
+    static constexpr int kReadAhead = 64;
+    static constexpr int kReadBehind = 32;
 
     std::string block_folder_;
     bool restore_ = false;
@@ -93,11 +98,14 @@ private:
     std::string listed_folder_;
     std::vector<std::string> names_;
     bool quiet_selection_ = false;  // a selection made while reopening lists nothing
+    FolderWalks walks_;             // one walk for the tree and the list of a folder
 
     std::uint32_t listing_ = 0;  // counts listings, so that cells of an earlier one are dropped
     std::vector<CellState> cell_states_;
     ThumbnailSlots slots_;
-    std::vector<int> shown_unread_;  // items the list showed without a cell since the reader was last told
+    std::vector<int> shown_;  // items on screen that called for reading since the reader was last told
+    int read_from_ = 0;       // what the reader was last told to read around: the first item
+    int read_to_ = -1;        // and the last
     bool ask_posted_ = false;
 
     unique_image_list tree_images_, large_images_, small_images_;

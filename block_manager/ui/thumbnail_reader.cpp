@@ -1,5 +1,7 @@
 #include "block_manager/ui/thumbnail_reader.h"
 
+#include <algorithm>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -36,24 +38,32 @@ bool ThumbnailReader::Start(HWND window, UINT message) {
     window_ = window;
     message_ = message;
     stopping_ = false;
-    cancel_ = false;
-    return support::GuardedRun([this] {
-        thread_ = std::thread([this] {
-            // The thread's own way in: nothing may escape it.
-            support::GuardedRun([this] { Run(); });
-        });
-    });
+    for (auto& cancel : cancel_) cancel = false;
+    bool started = false;
+    for (std::size_t thread = 0; thread < kThreads; ++thread)
+        started = support::GuardedRun([this, thread] {
+            threads_[thread] = std::thread([this, thread] {
+                // The thread's own way in: nothing may escape it.
+                support::GuardedRun([this, thread] { Run(thread); });
+            });
+        }) || started;
+    return started;
 }
 
 void ThumbnailReader::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        cancel_ = true;
+        CancelReads();
         wanted_.clear();
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+}
+
+void ThumbnailReader::CancelReads() {
+    for (auto& cancel : cancel_) cancel = true;
 }
 
 void ThumbnailReader::SetListing(std::uint32_t listing, std::string folder, std::vector<std::string> names) {
@@ -65,7 +75,7 @@ void ThumbnailReader::SetListing(std::uint32_t listing, std::string folder, std:
     names_ = std::move(shared_names);
     wanted_.clear();
     ready_.clear();
-    cancel_ = true;  // the read in progress belongs to the old listing
+    CancelReads();  // the reads in progress belong to the old listing
 }
 
 void ThumbnailReader::Want(std::uint32_t listing, std::vector<int> order) {
@@ -85,7 +95,7 @@ std::vector<ReadThumbnail> ThumbnailReader::Take() {
     return taken;
 }
 
-void ThumbnailReader::Run() {
+void ThumbnailReader::Run(std::size_t thread) {
     GdiplusSession gdiplus;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
@@ -94,19 +104,25 @@ void ThumbnailReader::Run() {
             continue;
         }
         // A failure (out of memory) loses that one cell, not the reader.
-        if (!support::GuardedRun([&] { ReadNext(lock); }) && !lock.owns_lock()) lock.lock();
+        const bool read = support::GuardedRun([&] { ReadNext(thread, lock); });
+        if (!lock.owns_lock()) lock.lock();
+        if (!read) reading_[thread] = kNothing;
     }
 }
 
-// Reads the first wanted item with the lock released, then hands its cell over.
-void ThumbnailReader::ReadNext(std::unique_lock<std::mutex>& lock) {
+// Reads the first wanted item that the other thread does not read, with the
+// lock released, then hands its cell over.
+void ThumbnailReader::ReadNext(std::size_t thread, std::unique_lock<std::mutex>& lock) {
     const int item = wanted_.front();
     wanted_.pop_front();
+    if (std::find(reading_.begin(), reading_.end(), item) != reading_.end()) return;
     const std::uint32_t listing = listing_;
     const std::shared_ptr<const std::string> folder = folder_;
     const std::shared_ptr<const std::vector<std::string>> names = names_;
     if (!names || item < 0 || static_cast<std::size_t>(item) >= names->size()) return;
-    cancel_ = false;
+    std::atomic<bool>& cancel = cancel_[thread];
+    cancel = false;
+    reading_[thread] = item;
     lock.unlock();
 
     ReadThumbnail read;
@@ -114,13 +130,14 @@ void ThumbnailReader::ReadNext(std::unique_lock<std::mutex>& lock) {
     read.item = item;
     // A drawing whose reading fails (out of memory) gets the stand-in, like one without a preview.
     support::GuardedRun([&] {
-        ThumbnailOutcome outcome = make_thumbnail(join_path(*folder, (*names)[static_cast<std::size_t>(item)], is_ansi_lead_byte), &cancel_);
+        ThumbnailOutcome outcome = make_thumbnail(join_path(*folder, (*names)[static_cast<std::size_t>(item)], is_ansi_lead_byte), &cancel);
         read.found = outcome.found;
         read.cell = std::move(outcome.cell);
     });
-    const bool cancelled = cancel_.load();
+    const bool cancelled = cancel.load();
 
     lock.lock();
+    reading_[thread] = kNothing;
     if (cancelled || stopping_ || listing != listing_) return;
     ready_.push_back(std::move(read));
     // One message at a time: the window takes everything ready when it answers.

@@ -1,16 +1,18 @@
-// Reads drawings' previews into thumbnail cells on a thread of its own, in
+// Reads drawings' previews into thumbnail cells on threads of its own, in
 // the order the browser asks for (the drawings on screen first), and tells
 // the browser's window when cells are ready by posting it a message. The
-// window takes the cells on its own thread.
+// window takes the cells on its own thread. Two threads read at once: a PNG
+// preview takes several milliseconds to decode, and a screen shows a dozen.
 //
-// Stop() (also the destructor) cancels the read in progress and waits for the
-// thread: after it returns nothing is read and nothing is posted, so a
+// Stop() (also the destructor) cancels the reads in progress and waits for the
+// threads: after it returns nothing is read and nothing is posted, so a
 // browser that stops its reader while its window is being destroyed gets no
 // late message.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -39,8 +41,8 @@ public:
     ThumbnailReader(const ThumbnailReader&) = delete;
     ThumbnailReader& operator=(const ThumbnailReader&) = delete;
 
-    // Starts the thread; `message` is posted to `window` when cells are ready.
-    // False when no thread could be started.
+    // Starts the threads; `message` is posted to `window` when cells are ready.
+    // False when no thread could be started (a second one that cannot start is done without).
     bool Start(HWND window, UINT message);
     void Stop();
 
@@ -52,12 +54,16 @@ public:
     std::vector<ReadThumbnail> Take();
 
 private:
-    void Run();
-    void ReadNext(std::unique_lock<std::mutex>& lock);
+    static constexpr std::size_t kThreads = 2;
+    static constexpr int kNothing = -1;
+
+    void Run(std::size_t thread);
+    void ReadNext(std::size_t thread, std::unique_lock<std::mutex>& lock);
+    void CancelReads();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread thread_;
+    std::array<std::thread, kThreads> threads_;
     HWND window_ = nullptr;
     UINT message_ = 0;
     bool stopping_ = false;
@@ -67,8 +73,10 @@ private:
     std::shared_ptr<const std::vector<std::string>> names_;
     std::deque<int> wanted_;
     std::vector<ReadThumbnail> ready_;
-    // Set to drop the read in progress: a new listing, or the end.
-    std::atomic<bool> cancel_{false};
+    // Per thread: the item it reads (kNothing), so that the other leaves it
+    // alone; and the flag that drops its read (a new listing, or the end).
+    std::array<int, kThreads> reading_{kNothing, kNothing};
+    std::array<std::atomic<bool>, kThreads> cancel_{};
 };
 
 }  // namespace grimbal

@@ -17,7 +17,8 @@ ThumbnailOutcome make_thumbnail(const std::string& path, const std::atomic<bool>
     outcome.bytes_read = source.bytes_read();
     if (found == CellSource::png) {
         std::vector<std::uint8_t> plain;
-        outcome.found = drawing_preview::decode_png_preview(png, plain) && build_thumbnail_cell(plain, outcome.cell);
+        outcome.found = drawing_preview::decode_png_preview_centre(png, kCellWidth, kCellHeight, plain) &&
+                        build_thumbnail_cell(plain, outcome.cell);
     } else {
         outcome.found = found == CellSource::bitmap;
     }

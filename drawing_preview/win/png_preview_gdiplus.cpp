@@ -37,9 +37,14 @@ struct GpBitmapOwner {
     }
 };
 
-}  // namespace
+// The part of the decoded picture to convert, from its full size.
+struct Part {
+    UINT left, top, width, height;
+};
 
-bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib) {
+// Decodes the picture and converts the part that `choose(width, height)` gives.
+template <typename ChoosePart>
+bool decode_part(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib, ChoosePart&& choose) {
     dib.clear();
     if (png.empty() || png.size() > 0x7FFFFFFF) return false;
     GdiplusSession session;
@@ -53,10 +58,12 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
         DllExports::GdipGetImageHeight(image.bitmap, &height) != Ok)
         return false;
     if (width == 0 || height == 0 || width > kMaxPngPreviewSide || height > kMaxPngPreviewSide) return false;
+    const Part part = choose(width, height);
 
-    GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    GpRect rect(static_cast<INT>(part.left), static_cast<INT>(part.top), static_cast<INT>(part.width),
+                static_cast<INT>(part.height));
     BitmapData data{};
-    if (DllExports::GdipBitmapLockBits(image.bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
+    if (DllExports::GdipBitmapLockBits(image.bitmap, &rect, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok)
         return false;
     // The bits are unlocked on every way out, also when the copy runs out of memory.
     struct LockedBits {
@@ -68,10 +75,36 @@ bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint
     const bool top_down = data.Stride > 0;
     if (top_down) {
         const std::size_t stride = static_cast<std::size_t>(data.Stride) / 4;
-        dib = plain_dib_from_argb(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
-                                  std::span<const std::uint32_t>(first, stride * height), stride);
+        dib = plain_dib_from_argb(static_cast<std::int32_t>(part.width), static_cast<std::int32_t>(part.height),
+                                  std::span<const std::uint32_t>(first, stride * part.height), stride);
     }
     return !dib.empty();
+}
+
+// Where a window of `window` pixels cuts a side of `side` pixels centred in it.
+void centre_cut(UINT side, UINT window, UINT& start, UINT& length) {
+    start = side > window ? (side - window) / 2 : 0;
+    length = side > window ? window : side;
+}
+
+}  // namespace
+
+bool decode_png_preview(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& dib) {
+    return decode_part(png, dib, [](UINT width, UINT height) { return Part{0, 0, width, height}; });
+}
+
+bool decode_png_preview_centre(std::span<const std::uint8_t> png, unsigned max_width, unsigned max_height,
+                               std::vector<std::uint8_t>& dib) {
+    if (max_width == 0 || max_height == 0) {
+        dib.clear();
+        return false;
+    }
+    return decode_part(png, dib, [&](UINT width, UINT height) {
+        Part part{};
+        centre_cut(width, max_width, part.left, part.width);
+        centre_cut(height, max_height, part.top, part.height);
+        return part;
+    });
 }
 
 }  // namespace drawing_preview
