@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "image_library/grid/win/counted_com_object.h"
 #include "image_library/grid/win/grid_accessible.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "support/win/guarded_entry.h"
@@ -48,30 +49,10 @@ HRESULT DispatchResult(AccessibleGridLink* link, const AccessibleElement& elemen
     return S_OK;
 }
 
-class GridAccessibleObject final : public IAccessible {
+class GridAccessibleObject final : public CountedComObject<IAccessible, IDispatch> {
 public:
     GridAccessibleObject(AccessibleGridLink* link, const AccessibleElement& element) : link_(link), self_(element) {
         link_->AddRef();
-    }
-    GridAccessibleObject(const GridAccessibleObject&) = delete;
-    GridAccessibleObject& operator=(const GridAccessibleObject&) = delete;
-
-    // --- IUnknown ---
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return support::GuardedComMethod([&]() -> HRESULT {
-            if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IAccessible) return E_NOINTERFACE;
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        });
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     // --- IDispatch: no type information; readers call the methods directly ---
@@ -266,7 +247,7 @@ public:
     }
 
 private:
-    ~GridAccessibleObject() { link_->Release(); }
+    ~GridAccessibleObject() override { link_->Release(); }
 
     // A method this object does not offer: clears its outputs and says so.
     template <typename ClearOutputs>
@@ -323,36 +304,16 @@ private:
         });
     }
 
-    LONG references_ = 1;
     AccessibleGridLink* link_;
     const AccessibleElement self_;
 };
 
 // The selected cells of a table or row when there are more than one.
-class SelectedCellEnumerator final : public IEnumVARIANT {
+class SelectedCellEnumerator final : public CountedComObject<IEnumVARIANT> {
 public:
     SelectedCellEnumerator(AccessibleGridLink* link, std::vector<CellId> cells, std::size_t next = 0)
         : link_(link), cells_(std::move(cells)), next_(next) {
         link_->AddRef();
-    }
-    SelectedCellEnumerator(const SelectedCellEnumerator&) = delete;
-    SelectedCellEnumerator& operator=(const SelectedCellEnumerator&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return support::GuardedComMethod([&]() -> HRESULT {
-            if (iid != IID_IUnknown && iid != IID_IEnumVARIANT) return E_NOINTERFACE;
-            *out = static_cast<IEnumVARIANT*>(this);
-            AddRef();
-            return S_OK;
-        });
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
@@ -398,9 +359,8 @@ public:
     }
 
 private:
-    ~SelectedCellEnumerator() { link_->Release(); }
+    ~SelectedCellEnumerator() override { link_->Release(); }
 
-    LONG references_ = 1;
     AccessibleGridLink* link_;
     std::vector<CellId> cells_;
     std::size_t next_;

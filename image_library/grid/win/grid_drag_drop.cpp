@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "image_library/grid/win/counted_com_object.h"
 #include "support/win/guarded_entry.h"
 #include "support/win/unique_handle.h"
 
@@ -17,35 +18,7 @@ FORMATETC TextFormat() { return FORMATETC{CF_TEXT, nullptr, DVASPECT_CONTENT, -1
 // The data object last put on the clipboard by a grid, to know whether it is still ours.
 IDataObject* g_clipboard_object = nullptr;
 
-// IUnknown for a single-interface object made with new and a count of 1.
-template <typename Interface>
-class UnknownOf : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    virtual ~UnknownOf() = default;
-
-private:
-    LONG references_ = 1;
-};
-
-class TextDataObject final : public UnknownOf<IDataObject> {
+class TextDataObject final : public CountedComObject<IDataObject> {
 public:
     explicit TextDataObject(std::string text) : text_(std::move(text)) {}
 
@@ -91,7 +64,7 @@ private:
     std::string text_;
 };
 
-class TextDropSource final : public UnknownOf<IDropSource> {
+class TextDropSource final : public CountedComObject<IDropSource> {
 public:
     explicit TextDropSource(bool moves_image) : moves_image_(moves_image) {}
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD key_state) override {
@@ -113,7 +86,7 @@ private:
     bool moves_image_;
 };
 
-class GridDropTarget final : public UnknownOf<IDropTarget> {
+class GridDropTarget final : public CountedComObject<IDropTarget> {
 public:
     GridDropTarget(HWND window, DropHandler* handler) : window_(window), handler_(handler) {}
 

@@ -341,6 +341,18 @@ TEST_F(AccessibleGridFixture, FocusSelectionAndEditsAreHeardAsEvents) {
     ComPtr<IEnumVARIANT> enumerator;
     ASSERT_EQ(selection.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(enumerator.put())), S_OK);
     VariantClear(&selection);
+    // Each object answers for its own interface and those it derives from, and for no other.
+    auto answers = [](IUnknown* object, REFIID iid) {
+        void* out = &out;
+        const HRESULT found = object->QueryInterface(iid, &out);
+        if (found == S_OK) static_cast<IUnknown*>(out)->Release();
+        else EXPECT_EQ(out, nullptr);
+        return found == S_OK;
+    };
+    EXPECT_TRUE(answers(cell.p, IID_IUnknown) && answers(cell.p, IID_IDispatch) && answers(cell.p, IID_IAccessible));
+    EXPECT_FALSE(answers(cell.p, IID_IEnumVARIANT));
+    EXPECT_TRUE(answers(enumerator.p, IID_IUnknown) && answers(enumerator.p, IID_IEnumVARIANT));
+    EXPECT_FALSE(answers(enumerator.p, IID_IDispatch));
     VARIANT items[3];
     ULONG fetched = 0;
     EXPECT_EQ(enumerator->Next(3, items, &fetched), S_FALSE);
