@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "image_library/grid/bench/grid_timing_window.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "support/win/guarded_entry.h"
 
@@ -24,54 +25,11 @@ namespace {
 
 using zandor::grid::Axis;
 using zandor::grid::CGridCtrl;
-using zandor::grid::DisplayInfoRecord;
-using zandor::grid::ScrollCommand;
+using namespace zandor::grid::timing;
 
-constexpr int kWidth = 1280, kHeight = 1024, kColumns = 20, kColumnWidth = 64, kRows = 1'000'000;
+constexpr int kColumnWidth = 64, kRows = 1'000'000;
 constexpr int kWheelNotches = 100;
 constexpr double kFrameBudgetMs = 16.0;
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-// CPU time of this thread in ms: on a loaded machine wall time also counts the waits for a core.
-double ThreadCpu() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-    };
-    return ms(kernel) + ms(user);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-void CellText(int row, int column, char* text, std::size_t size) {
-    std::snprintf(text, size, "R%dC%d", row, column);
-}
-
-bool FillGridCell(DisplayInfoRecord* info, std::intptr_t) {
-    char text[32];
-    CellText(info->item.row, info->item.column, text, sizeof text);
-    info->item.text = text;
-    return true;
-}
 
 // The host answers the list view's requests for text.
 LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -85,16 +43,6 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         }
         return DefWindowProcA(window, message, wparam, lparam);
     });
-}
-
-HWND MakeHost() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = HostProcedure;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GridListViewTimingHost";
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, wc.lpszClassName, "timing", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
-                           nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 HFONT MessageFont() {
@@ -134,20 +82,16 @@ int ListViewRowHeight(HWND list) {
 // A virtual grid shaped like the list view: one heading row, the same font,
 // row height and column width.
 std::unique_ptr<CGridCtrl> MakeGrid(HWND host, HFONT font, int row_height) {
-    auto grid = std::make_unique<CGridCtrl>();
-    grid->Create(WS_VISIBLE, {0, 0, kWidth, kHeight}, host, 1, 0);
-    grid->SetRedraw(false);
-    grid->SetFont(font, false);
-    grid->SetVirtualMode(true);
-    grid->SetVirtualCallback(&FillGridCell, 0);
-    grid->GetDefaultCell(false, false)->SetHeight(row_height);
-    grid->GetDefaultCell(false, false)->SetWidth(kColumnWidth);
-    grid->SetRowCount(kRows);
-    grid->SetColumnCount(kColumns);
-    grid->SetFixedRowCount(1);
-    grid->SetRedraw(true, true);
-    Pump();
-    return grid;
+    return zandor::grid::timing::MakeGrid(host, [&](CGridCtrl& grid) {
+        grid.SetFont(font, false);
+        grid.SetVirtualMode(true);
+        grid.SetVirtualCallback(&FillVirtualCell, 0);
+        grid.GetDefaultCell(false, false)->SetHeight(row_height);
+        grid.GetDefaultCell(false, false)->SetWidth(kColumnWidth);
+        grid.SetRowCount(kRows);
+        grid.SetColumnCount(kColumns);
+        grid.SetFixedRowCount(1);
+    });
 }
 
 struct Timing {
@@ -178,7 +122,7 @@ int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND host = MakeHost();
+    HWND host = MakeHost("GridListViewTimingHost", HostProcedure);
     if (!host) {
         std::fputs("no window (is a display set?)\n", stderr);
         return 1;

@@ -15,50 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "image_library/grid/bench/grid_timing_window.h"
 #include "image_library/grid/win/grid_ctrl.h"
 
 namespace {
 
 using zandor::grid::Axis;
 using zandor::grid::CGridCtrl;
-using zandor::grid::DisplayInfoRecord;
 using zandor::grid::ScrollCommand;
-
-constexpr int kWidth = 1280, kHeight = 1024, kColumns = 20;
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-// CPU time of this thread in milliseconds: on a loaded machine the wall time also
-// counts the waits for a core, this does not.
-double ThreadCpu() {
-    FILETIME created, exited, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto ms = [](const FILETIME& t) {
-        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-    };
-    return ms(kernel) + ms(user);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool FillCell(DisplayInfoRecord* info, std::intptr_t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "R%dC%d", info->item.row, info->item.column);
-    info->item.text = text;
-    return true;
-}
+using namespace zandor::grid::timing;
 
 // Committed memory of the process (Wine does not count private bytes apart).
 std::size_t CommittedBytes() {
@@ -68,43 +33,25 @@ std::size_t CommittedBytes() {
     return counters.PagefileUsage;
 }
 
-HWND MakeHost() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "GridTimingHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, wc.lpszClassName, "timing", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
-                                kHeight, nullptr, nullptr, wc.hInstance, nullptr);
-    return host;
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+void FillStoredGrid(CGridCtrl& grid, int rows, int columns) {
+    char text[32];
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            CellText(r, c, text, sizeof text);
+            grid.SetItemText(r, c, text);
+        }
 }
 
 std::unique_ptr<CGridCtrl> MakeGrid(HWND host, bool virtual_mode, int rows) {
-    auto grid = std::make_unique<CGridCtrl>();
-    grid->Create(WS_VISIBLE, {0, 0, kWidth, kHeight}, host, 1, 0);
-    grid->SetRedraw(false);
-    grid->SetVirtualMode(virtual_mode);
-    grid->SetVirtualCallback(&FillCell, 0);
-    grid->SetRowCount(rows);
-    grid->SetColumnCount(kColumns);
-    grid->SetFixedRowCount(1);
-    grid->SetFixedColumnCount(1);
-    if (!virtual_mode) {
-        char text[32];
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
-                std::snprintf(text, sizeof text, "R%dC%d", r, c);
-                grid->SetItemText(r, c, text);
-            }
-    }
-    grid->SetRedraw(true, true);
-    Pump();
-    return grid;
+    return zandor::grid::timing::MakeGrid(host, [&](CGridCtrl& grid) {
+        grid.SetVirtualMode(virtual_mode);
+        grid.SetVirtualCallback(&FillVirtualCell, 0);
+        grid.SetRowCount(rows);
+        grid.SetColumnCount(kColumns);
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(1);
+        if (!virtual_mode) FillStoredGrid(grid, rows, kColumns);
+    });
 }
 
 // Median time of drawing the whole view into an off-screen bitmap: the grid's
@@ -149,7 +96,7 @@ double FullRepaint(CGridCtrl& grid, int repeats, double& cpu) {
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
-    HWND host = MakeHost();
+    HWND host = MakeHost("GridTimingHost", DefWindowProcA);
     if (!host) {
         std::fputs("no window (is a display set?)\n", stderr);
         return 1;
@@ -198,12 +145,7 @@ int main(int argc, char** argv) {
         auto grid = std::make_unique<CGridCtrl>();
         grid->SetRowCount(100'000);
         grid->SetColumnCount(10);
-        char text[32];
-        for (int r = 0; r < 100'000; ++r)
-            for (int c = 0; c < 10; ++c) {
-                std::snprintf(text, sizeof text, "R%dC%d", r, c);
-                grid->SetItemText(r, c, text);
-            }
+        FillStoredGrid(*grid, 100'000, 10);
         const double built = Now() - start;
         const std::size_t after = CommittedBytes();
         std::printf("stored grid 100,000 x 10 with text: %.1f MB committed (%.0f bytes a cell), built in %.0f ms\n",
