@@ -11,9 +11,9 @@
 
 namespace zandor::grid::win {
 
-// `Interface` is the one interface the object implements; `AnsweredBases` are
-// the interfaces it derives from that QueryInterface also answers for (IUnknown
-// always is), all with the same pointer.
+// `Interface` is the one interface the object implements; QueryInterface
+// answers for it, for IUnknown and for the interfaces named in `AnsweredBases`
+// (those `Interface` derives from), all with the same pointer.
 template <typename Interface, typename... AnsweredBases>
 class CountedComObject : public Interface {
     static_assert((std::is_base_of_v<AnsweredBases, Interface> && ...),
