@@ -247,6 +247,33 @@ TEST(RightToLeft, LinesShownInTheirReadingOrderAndMirrored) {
     EXPECT_EQ(page.pieces[1].x, 25);
 }
 
+// Tab stops of a right-to-left paragraph count from the column's right edge,
+// as those of a left-to-right one count from its left edge, whatever the indents.
+TEST(RightToLeft, TabStopsMeasuredFromTheRight) {
+    const std::string alef_tab_bet = Escaped(u"\u05D0") + "\\tab " + Escaped(u"\u05D1");
+    const struct {
+        std::string paragraph;
+        std::u16string after;  // the character after the tab (10 wide)
+        std::int32_t x;        // where it is drawn
+    } cases[] = {
+        {"\\rtlpar\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300 - 10},
+        {"\\rtlpar\\li200\\ri100\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300 - 10},
+        // A right stop: the text after the tab ends (on its left) at the stop.
+        {"\\rtlpar\\li200\\tqr\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300},
+        // Default stops every 250 from the right edge; the first past the indent's 100.
+        {"\\rtlpar\\li100\\ri50 " + alef_tab_bet, u"\u05D1", 1000 - 250 - 10},
+        {"\\li200\\ri100\\tx300 a\\tab b", u"b", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        const TextDocument document = ReadRichText("{\\rtf1\\deftab250\\pard " + c.paragraph + "\\par}", nullptr);
+        const TextPage page = FirstPage(document, LayoutFrame{0, 0, 1000, 1000, 720});
+        const PlacedText* after = Piece(page, c.after);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->x, c.x);
+    }
+}
+
 TEST(RightToLeft, HebrewAndArabicRunsTakeAFontOfTheirScript) {
     const struct {
         const char* text;
