@@ -17,8 +17,9 @@ namespace tessik {
 // memory that the caller keeps alive while it is read.
 class ImageSource {
 public:
-    ImageSource(std::string path) : path_(std::move(path)) {}  // NOLINT: a path is a source
-    ImageSource(const char* path) : path_(path) {}             // NOLINT
+    // Not explicit: a path is the usual source, passed as it is.
+    ImageSource(std::string path) : path_(std::move(path)) {}
+    ImageSource(const char* path) : path_(path) {}
     ImageSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size), in_memory_(true) {}
 
     bool in_memory() const { return in_memory_; }
