@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "emf_xml/core/image_file_reader.h"
+#include "emf_xml/core/image_byte_reader.h"
 #include "support/core/byte_reader.h"
 
 namespace tessik {
@@ -48,6 +48,7 @@ struct Layout {
     Channel red, green, blue, alpha;
     std::array<std::uint8_t, 256 * 3> palette{};  // blue, green, red
     std::uint32_t pixel_offset = 0;
+    bool packed = false;  // no file header: the pixels follow the headers and colour table
 };
 
 std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
@@ -87,7 +88,7 @@ void ToBgr(const Layout& layout, const std::uint8_t* row, std::uint8_t* bgr) {
     }
 }
 
-bool DecodeRows(const Layout& layout, ImageFileReader& file, AreaAverager& averager) {
+bool DecodeRows(const Layout& layout, ImageByteReader& file, AreaAverager& averager) {
     const std::size_t stride = static_cast<std::size_t>((std::uint64_t{layout.size.width} * layout.bits + 31) / 32 * 4);
     std::vector<std::uint8_t> row(stride), bgr(std::size_t{layout.size.width} * 3);
     for (std::uint32_t i = 0; i < layout.size.height; ++i) {
@@ -103,7 +104,7 @@ bool DecodeRows(const Layout& layout, ImageFileReader& file, AreaAverager& avera
 // that ends early leaves the rest white too. Rows left blank are never added
 // (the averager counts them white), so that a few bytes of deltas or an early
 // end cost nothing however large the image claims to be.
-void DecodeRunLengthRows(const Layout& layout, ImageFileReader& file, AreaAverager& averager) {
+void DecodeRunLengthRows(const Layout& layout, ImageByteReader& file, AreaAverager& averager) {
     const std::uint32_t width = layout.size.width, height = layout.size.height;
     const bool four_bits = layout.compression == kRle4;
     std::vector<std::uint8_t> bgr(std::size_t{width} * 3, 255);
@@ -157,7 +158,7 @@ void DecodeRunLengthRows(const Layout& layout, ImageFileReader& file, AreaAverag
 
 // Reads the headers after the file header; false for a layout this reader
 // does not take (the caller has already found the image larger than the page).
-bool ReadLayout(const std::uint8_t* info, std::uint32_t info_size, ImageFileReader& file, Layout& layout) {
+bool ReadLayout(const std::uint8_t* info, std::uint32_t info_size, ImageByteReader& file, Layout& layout) {
     const bool core = info_size == kCoreHeaderSize;
     const unsigned planes = core ? Load<std::uint16_t>(info + 8) : Load<std::uint16_t>(info + 12);
     layout.bits = core ? Load<std::uint16_t>(info + 10) : Load<std::uint16_t>(info + 14);
@@ -216,6 +217,11 @@ bool ReadLayout(const std::uint8_t* info, std::uint32_t info_size, ImageFileRead
         if (!file.Read(table, std::size_t{entries} * entry_size)) return false;
         for (std::uint32_t i = 0; i < entries; ++i) std::memcpy(&layout.palette[3 * i], table + i * entry_size, 3);
     }
+    if (layout.packed) {
+        // The colours a deeper image counts are a table before its pixels.
+        const std::uint32_t used = core || bits <= 8 ? 0 : Load<std::uint32_t>(info + 32);
+        return used <= 256 && file.Skip(std::uint64_t{used} * 4);
+    }
     // The pixels may not start inside what was just read.
     return layout.pixel_offset >= file.position() && file.Skip(layout.pixel_offset - file.position());
 }
@@ -224,19 +230,16 @@ bool ReadLayout(const std::uint8_t* info, std::uint32_t info_size, ImageFileRead
 
 bool LooksLikeBmp(const std::uint8_t* head, std::size_t size) { return size >= 2 && head[0] == 'B' && head[1] == 'M'; }
 
-ImageReduction ReadBmpReduced(const std::string& path, ImageSize page, ReducedImage& out) {
-    ImageFileReader file(path);
-    std::uint8_t head[kFileHeaderSize + 4];
-    if (!file.is_open() || page.width == 0 || page.height == 0 || !file.Read(head, sizeof head) ||
-        !LooksLikeBmp(head, sizeof head))
-        return ImageReduction::kNotThisFormat;
-    const std::uint32_t info_size = Load<std::uint32_t>(head + kFileHeaderSize);
+namespace {
+
+// The headers from the info header's size on, which `file` has just reached.
+ImageReduction ReduceFromInfoHeader(ImageByteReader& file, Layout& layout, ImageSize page, ReducedImage& out) {
+    std::uint8_t info[kLargestHeaderSize] = {};
+    if (!file.Read(info, 4)) return ImageReduction::kNotThisFormat;
+    const std::uint32_t info_size = Load<std::uint32_t>(info);
     if (info_size != kCoreHeaderSize && (info_size < 16 || info_size > kLargestHeaderSize))
         return ImageReduction::kNotThisFormat;
-    std::uint8_t info[kLargestHeaderSize] = {};
     if (!file.Read(info + 4, info_size - 4)) return ImageReduction::kNotThisFormat;
-    Layout layout;
-    layout.pixel_offset = Load<std::uint32_t>(head + 10);
     std::int64_t width = 0, height = 0;
     if (info_size == kCoreHeaderSize) {
         width = Load<std::uint16_t>(info + 4);
@@ -267,6 +270,27 @@ ImageReduction ReadBmpReduced(const std::string& path, ImageSize page, ReducedIm
         return ImageReduction::kDamaged;
     out = averager.Finish();
     return ImageReduction::kReduced;
+}
+
+}  // namespace
+
+ImageReduction ReadBmpReduced(const ImageSource& source, ImageSize page, ReducedImage& out) {
+    ImageByteReader file(source);
+    std::uint8_t head[kFileHeaderSize];
+    if (!file.is_open() || page.width == 0 || page.height == 0 || !file.Read(head, sizeof head) ||
+        !LooksLikeBmp(head, sizeof head))
+        return ImageReduction::kNotThisFormat;
+    Layout layout;
+    layout.pixel_offset = Load<std::uint32_t>(head + 10);
+    return ReduceFromInfoHeader(file, layout, page, out);
+}
+
+ImageReduction ReadPackedDibReduced(const ImageSource& source, ImageSize page, ReducedImage& out) {
+    ImageByteReader file(source);
+    if (!file.is_open() || page.width == 0 || page.height == 0) return ImageReduction::kNotThisFormat;
+    Layout layout;
+    layout.packed = true;
+    return ReduceFromInfoHeader(file, layout, page, out);
 }
 
 }  // namespace tessik

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "emf_xml/core/image_file_reader.h"
+#include "emf_xml/core/image_byte_reader.h"
 
 namespace tessik {
 namespace {
@@ -20,7 +20,7 @@ struct ColourTable {
     bool present = false;
 };
 
-bool ReadColourTable(ImageFileReader& file, std::uint8_t flags, ColourTable& table) {
+bool ReadColourTable(ImageByteReader& file, std::uint8_t flags, ColourTable& table) {
     if (!(flags & 0x80)) return true;
     const std::size_t entries = std::size_t{2} << (flags & 7);
     std::uint8_t rgb[256 * 3];
@@ -35,7 +35,7 @@ bool ReadColourTable(ImageFileReader& file, std::uint8_t flags, ColourTable& tab
 }
 
 // Skips the sub-blocks of an extension, up to its terminating empty block.
-bool SkipSubBlocks(ImageFileReader& file) {
+bool SkipSubBlocks(ImageByteReader& file) {
     for (;;) {
         std::uint8_t length = 0;
         if (!file.Read(&length, 1)) return false;
@@ -47,7 +47,7 @@ bool SkipSubBlocks(ImageFileReader& file) {
 // The image data's codes, least significant bit first, read from its sub-blocks.
 class CodeReader {
 public:
-    explicit CodeReader(ImageFileReader& file) : file_(file) {}
+    explicit CodeReader(ImageByteReader& file) : file_(file) {}
     // The next code of `size` bits; false when the data ends first.
     bool Next(unsigned size, unsigned& code) {
         while (bits_ < size) {
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    ImageFileReader& file_;
+    ImageByteReader& file_;
     std::uint32_t buffer_ = 0;
     unsigned bits_ = 0;
     unsigned left_in_block_ = 0;
@@ -101,7 +101,7 @@ std::uint32_t FrameRow(const Frame& frame, std::uint32_t n) {
     return 2 * (n - pass3) + 1;
 }
 
-bool DecodeFrame(ImageFileReader& file, const Frame& frame, const ColourTable& colours, AreaAverager& averager) {
+bool DecodeFrame(ImageByteReader& file, const Frame& frame, const ColourTable& colours, AreaAverager& averager) {
     std::uint8_t minimum_size = 0;
     if (!file.Read(&minimum_size, 1) || minimum_size < 2 || minimum_size > 8) return false;
     const unsigned clear = 1u << minimum_size, end_of_data = clear + 1;
@@ -170,8 +170,8 @@ bool LooksLikeGif(const std::uint8_t* head, std::size_t size) {
     return size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
 }
 
-ImageReduction ReadGifReduced(const std::string& path, ImageSize page, ReducedImage& out) {
-    ImageFileReader file(path);
+ImageReduction ReadGifReduced(const ImageSource& source, ImageSize page, ReducedImage& out) {
+    ImageByteReader file(source);
     std::uint8_t head[13];  // signature and logical screen
     if (!file.is_open() || page.width == 0 || page.height == 0 || !file.Read(head, sizeof head) ||
         !LooksLikeGif(head, sizeof head))

@@ -17,10 +17,10 @@ namespace tessik {
 // "GIF87a" or "GIF89a".
 bool LooksLikeGif(const std::uint8_t* head, std::size_t size);
 
-// Decodes the first frame of the GIF at `path`, on its logical screen,
+// Decodes the first frame of the GIF in `source`, on its logical screen,
 // reduced to FitWithin(its size, page) when it is larger than the page. The
 // screen outside the frame and transparent pixels show white. Throws
 // std::bad_alloc when memory runs out.
-ImageReduction ReadGifReduced(const std::string& path, ImageSize page, ReducedImage& out);
+ImageReduction ReadGifReduced(const ImageSource& source, ImageSize page, ReducedImage& out);
 
 }  // namespace tessik

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "emf_xml/core/image_file_reader.h"
+#include "emf_xml/core/image_byte_reader.h"
 
 namespace tessik {
 namespace {
@@ -20,7 +20,7 @@ std::uint32_t Load(const std::uint8_t* p, unsigned size, bool big_endian) {
     return value;
 }
 
-std::optional<TiffLayout> ReadLayout(ImageFileReader& file, const std::uint8_t* head, bool big_endian) {
+std::optional<TiffLayout> ReadLayout(ImageByteReader& file, const std::uint8_t* head, bool big_endian) {
     const std::uint32_t directory = Load(head + 4, 4, big_endian);
     std::uint8_t count_bytes[2];
     if (directory < 8 || !file.Skip(directory - 8) || !file.Read(count_bytes, 2)) return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<TiffLayout> ReadLayout(ImageFileReader& file, const std::uint8_t* 
 }  // namespace
 
 std::optional<TiffLayout> ReadTiffLayout(const std::string& path) {
-    ImageFileReader file(path);
+    ImageByteReader file(path);
     std::uint8_t head[8];
     if (!file.Read(head, sizeof head)) return std::nullopt;
     if (std::memcmp(head, "II*\0", 4) == 0) return ReadLayout(file, head, false);

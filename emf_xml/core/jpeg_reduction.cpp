@@ -33,7 +33,7 @@ void OnJpegMessage(j_common_ptr, int) {}  // warnings about damaged data are not
 struct Decoder {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;  // when the source is a file
     Decoder() {
         info.err = jpeg_std_error(&errors.manager);
         errors.manager.error_exit = OnJpegError;
@@ -48,10 +48,16 @@ struct Decoder {
     bool out_of_memory() const { return errors.manager.msg_code == JERR_OUT_OF_MEMORY; }
 };
 
-bool ReadHeader(Decoder& decoder) {
+bool ReadHeader(Decoder& decoder, const ImageSource& source) {
     if (setjmp(decoder.errors.jump)) return false;
     jpeg_create_decompress(&decoder.info);
-    jpeg_stdio_src(&decoder.info, decoder.file);
+    if (decoder.file) {
+        jpeg_stdio_src(&decoder.info, decoder.file);
+    } else {
+        // The library's memory source takes an unsigned long of bytes.
+        if (source.size() == 0 || source.size() > 0xFFFFFFFFu) return false;
+        jpeg_mem_src(&decoder.info, source.data(), static_cast<unsigned long>(source.size()));
+    }
     return jpeg_read_header(&decoder.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -157,11 +163,12 @@ bool LooksLikeJpeg(const std::uint8_t* head, std::size_t size) {
     return size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-JpegReduction ReadJpegReduced(const std::string& path, ImageSize page, ReducedImage& out) {
+JpegReduction ReadJpegReduced(const ImageSource& source, ImageSize page, ReducedImage& out) {
     Decoder decoder;
-    decoder.file = std::fopen(path.c_str(), "rb");
-    if (!decoder.file || page.width == 0 || page.height == 0) return JpegReduction::kNotJpeg;
-    if (!ReadHeader(decoder)) {
+    if (!source.in_memory()) decoder.file = std::fopen(source.path().c_str(), "rb");
+    if ((source.in_memory() ? !source.data() : !decoder.file) || page.width == 0 || page.height == 0)
+        return JpegReduction::kNotJpeg;
+    if (!ReadHeader(decoder, source)) {
         if (decoder.out_of_memory()) throw std::bad_alloc();
         return JpegReduction::kNotJpeg;
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "emf_xml/core/image_byte_reader.h"
+
 namespace tessik {
 
 struct ImageSize {
@@ -39,8 +41,8 @@ enum class JpegReduction {
 // The first bytes of a JPEG file (start of image, then a marker).
 bool LooksLikeJpeg(const std::uint8_t* head, std::size_t size);
 
-// Decodes the JPEG at `path` reduced to FitWithin(its size, page) when it is
+// Decodes the JPEG in `source` reduced to FitWithin(its size, page) when it is
 // larger than the page. Throws std::bad_alloc when memory runs out.
-JpegReduction ReadJpegReduced(const std::string& path, ImageSize page, ReducedImage& out);
+JpegReduction ReadJpegReduced(const ImageSource& source, ImageSize page, ReducedImage& out);
 
 }  // namespace tessik

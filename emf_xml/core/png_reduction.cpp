@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "emf_xml/core/image_file_reader.h"
+#include "emf_xml/core/image_byte_reader.h"
 
 namespace tessik {
 namespace {
@@ -175,7 +175,7 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
 // chunk boundaries fall where.
 class DataStream {
 public:
-    DataStream(ImageFileReader& file, std::uint32_t first_length) : file_(file), left_in_chunk_(first_length) {
+    DataStream(ImageByteReader& file, std::uint32_t first_length) : file_(file), left_in_chunk_(first_length) {
         crc_ = crc32(0, nullptr, 0);
         const std::uint8_t type[4] = {'I', 'D', 'A', 'T'};
         crc_ = crc32(crc_, type, 4);
@@ -259,7 +259,7 @@ private:
         return true;
     }
 
-    ImageFileReader& file_;
+    ImageByteReader& file_;
     std::uint32_t left_in_chunk_;
     uLong crc_;
     z_stream stream_{};
@@ -302,8 +302,8 @@ bool LooksLikePng(const std::uint8_t* head, std::size_t size) {
     return size >= sizeof kSignature && std::memcmp(head, kSignature, sizeof kSignature) == 0;
 }
 
-ImageReduction ReadPngReduced(const std::string& path, ImageSize page, ReducedImage& out) {
-    ImageFileReader file(path);
+ImageReduction ReadPngReduced(const ImageSource& source, ImageSize page, ReducedImage& out) {
+    ImageByteReader file(source);
     std::uint8_t start[8 + 8 + 13 + 4];  // signature, then the header chunk and its check value
     if (!file.is_open() || page.width == 0 || page.height == 0 || !file.Read(start, sizeof start) ||
         !LooksLikePng(start, sizeof start) || LoadBe32(start + 8) != 13 || LoadBe32(start + 12) != kHeader)

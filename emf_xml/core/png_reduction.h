@@ -18,9 +18,9 @@ namespace tessik {
 // The eight bytes every PNG file starts with.
 bool LooksLikePng(const std::uint8_t* head, std::size_t size);
 
-// Decodes the PNG at `path` reduced to FitWithin(its size, page) when it is
+// Decodes the PNG in `source` reduced to FitWithin(its size, page) when it is
 // larger than the page; transparent pixels are laid over white. Throws
 // std::bad_alloc when memory runs out.
-ImageReduction ReadPngReduced(const std::string& path, ImageSize page, ReducedImage& out);
+ImageReduction ReadPngReduced(const ImageSource& source, ImageSize page, ReducedImage& out);
 
 }  // namespace tessik

@@ -90,31 +90,37 @@ std::int32_t TextPaginator::BoxTopExtra(const ParagraphFormat& format) const {
 void TextPaginator::CloseBox(std::int32_t& y, bool ends, TextPage& page) {
     if (!box_.open) return;
     box_.open = false;
-    const ParagraphFormat& format = box_.format;
+    const std::int32_t column_left = columns_[column_].first;
+    y = PlaceBox(box_.format, column_left, column_left + columns_[column_].second, box_.top, y, !box_.resumed, ends, page);
+    // A paragraph that goes on in the next column or page takes its box along, without a top line.
+    box_.resumed = !ends;
+}
+
+std::int32_t TextPaginator::PlaceBox(const ParagraphFormat& format, std::int32_t area_left, std::int32_t area_right,
+                                     std::int32_t top, std::int32_t foot, bool top_line, bool bottom_line,
+                                     TextPage& page) const {
     const ParagraphBorders& borders = format.borders;
     // The text's edges (the first line's hanging indent included); the
     // lines stand outside them, at their distance from the text.
     const std::int32_t near = format.left_indent + std::min(0, format.first_indent);
-    const std::int32_t column_left = columns_[column_].first, column_right = column_left + columns_[column_].second;
-    const std::int32_t text_left = column_left + breaker_.X(format.right_to_left ? format.right_indent : near);
-    const std::int32_t text_right = column_right - breaker_.X(format.right_to_left ? near : format.right_indent);
+    const std::int32_t text_left = area_left + breaker_.X(format.right_to_left ? format.right_indent : near);
+    const std::int32_t text_right = area_right - breaker_.X(format.right_to_left ? near : format.right_indent);
     const auto thick_x = [&](const ParagraphBorder& border) { return std::max(1, breaker_.X(border.Thickness())); };
     const auto thick_y = [&](const ParagraphBorder& border) { return std::max(1, breaker_.Y(border.Thickness())); };
     const std::int32_t left = borders.left.drawn ? text_left - breaker_.X(borders.left.space) - thick_x(borders.left) : text_left;
     const std::int32_t right = borders.right.drawn ? text_right + breaker_.X(borders.right.space) + thick_x(borders.right) : text_right;
-    if (borders.top.drawn && !box_.resumed)
-        page.borders.push_back({left, box_.top, right, box_.top + thick_y(borders.top), borders.top.color});
-    if (ends && borders.bottom.drawn) {
-        y += breaker_.Y(borders.bottom.space);
-        page.borders.push_back({left, y, right, y + thick_y(borders.bottom), borders.bottom.color});
-        y += thick_y(borders.bottom);
+    if (borders.top.drawn && top_line)
+        page.borders.push_back({left, top, right, top + thick_y(borders.top), borders.top.color});
+    if (bottom_line && borders.bottom.drawn) {
+        foot += breaker_.Y(borders.bottom.space);
+        page.borders.push_back({left, foot, right, foot + thick_y(borders.bottom), borders.bottom.color});
+        foot += thick_y(borders.bottom);
     }
     if (borders.left.drawn)
-        page.borders.push_back({left, box_.top, left + thick_x(borders.left), y, borders.left.color});
+        page.borders.push_back({left, top, left + thick_x(borders.left), foot, borders.left.color});
     if (borders.right.drawn)
-        page.borders.push_back({right - thick_x(borders.right), box_.top, right, y, borders.right.color});
-    // A paragraph that goes on in the next column or page takes its box along, without a top line.
-    box_.resumed = !ends;
+        page.borders.push_back({right - thick_x(borders.right), top, right, foot, borders.right.color});
+    return foot;
 }
 
 void TextPaginator::PlaceSeparator(std::int32_t left, std::int32_t top, TextPage& page) const {
@@ -141,8 +147,9 @@ void TextPaginator::PlaceLine(LaidLine& line, std::int32_t left, std::int32_t to
 bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page) {
     struct CellLayout {
         std::int32_t left = 0, right = 0;
-        std::vector<std::pair<std::int32_t, LaidLine>> lines;  // top relative to the row, line
-        std::int32_t height = 0;
+        PartLines lines;  // top relative to the row, line
+        std::vector<PartBox> boxes;
+        std::int32_t width = 0, height = 0;
     };
     std::vector<CellLayout> cells;
     cells.reserve(row.cells.size());
@@ -156,16 +163,9 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
         laid.right = std::max(cell_left, origin + breaker_.X(cell.right));
         cell_left = laid.right;
         const std::int32_t width = std::max(1, laid.right - laid.left - 2 * gap);
+        laid.width = width;
         std::int32_t top = 0;
-        for (const TextParagraph& paragraph : cell.paragraphs) {
-            LineBreaker::Cursor cursor;
-            LaidLine line;
-            while (laid.lines.size() < kMostCellLines && breaker_.NextLine(paragraph, width, cursor, line)) {
-                top += line.before;
-                laid.lines.emplace_back(top, std::move(line));
-                top += laid.lines.back().second.height + laid.lines.back().second.after;
-            }
-        }
+        LayPart(cell.paragraphs, width, kMostCellLines, laid.lines, top, &laid.boxes);
         laid.height = top;
         row_height = std::max(row_height, top);
         cells.push_back(std::move(laid));
@@ -194,6 +194,10 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
             if (top + line.height > row_height || y + top + line.height > frame_.bottom) break;
             PlaceLine(line, laid.left + gap, y + offset + top, page);
         }
+        for (const PartBox& box : laid.boxes)
+            if (box.top < row_height)
+                PlaceBox(*box.format, laid.left + gap, laid.left + gap + laid.width, y + offset + box.top,
+                         y + offset + std::min(box.foot, row_height), true, box.foot <= row_height, page);
         const auto add_line = [&](const CellBorder& border, std::int32_t left, std::int32_t top, std::int32_t right,
                                   std::int32_t lower) {
             if (border.width > 0) page.borders.push_back({left, top, right, lower, border.color});
@@ -210,27 +214,54 @@ bool TextPaginator::PlaceRow(const TableRow& row, std::int32_t& y, TextPage& pag
     return true;
 }
 
-void TextPaginator::LayPart(const std::vector<TextParagraph>& part, std::size_t most_lines, PartLines& lines,
-                            std::int32_t& height) {
-    const std::int32_t width = frame_.right - frame_.left;
+void TextPaginator::LayPart(const std::vector<TextParagraph>& part, std::int32_t width, std::size_t most_lines,
+                            PartLines& lines, std::int32_t& height, std::vector<PartBox>* boxes) {
     const std::size_t first = lines.size();
+    // The box open, and the foot of the text laid in it so far.
+    const ParagraphFormat* open = nullptr;
+    std::int32_t text_foot = 0;
+    const auto close = [&] {
+        if (!open) return;
+        boxes->back().foot = text_foot;
+        // The bottom line comes under the text, before the space after it.
+        const ParagraphBorder& bottom = open->borders.bottom;
+        if (bottom.drawn) height += breaker_.Y(bottom.space) + std::max(1, breaker_.Y(bottom.Thickness()));
+        open = nullptr;
+    };
     for (const TextParagraph& paragraph : part) {
         LineBreaker::Cursor cursor;
         LaidLine line;
+        bool first_line = true;
         while (lines.size() - first < most_lines && breaker_.NextLine(paragraph, width, cursor, line)) {
             height += line.before;
+            if (first_line && boxes) {
+                const ParagraphFormat& format = paragraph.format;
+                if (open && (!format.borders.Any() || !SharesBox(*open, format))) close();
+                if (!open && format.borders.Any()) {
+                    open = &format;
+                    boxes->push_back({open, height, height});
+                    height += BoxTopExtra(format);
+                }
+            }
+            first_line = false;
             lines.emplace_back(height, std::move(line));
-            height += lines.back().second.height + lines.back().second.after;
+            height += lines.back().second.height;
+            text_foot = height;
+            height += lines.back().second.after;
         }
     }
+    if (boxes) close();
 }
 
 void TextPaginator::PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page) {
     PartLines lines;
+    std::vector<PartBox> boxes;
     std::int32_t height = 0;
-    LayPart(part, kMostPartLines, lines, height);
+    LayPart(part, frame_.right - frame_.left, kMostPartLines, lines, height, &boxes);
     const std::int32_t top = footer ? frame_.footer_bottom - height : frame_.header_top;
     for (auto& [offset, line] : lines) PlaceLine(line, frame_.left, top + offset, page);
+    for (const PartBox& box : boxes)
+        PlaceBox(*box.format, frame_.left, frame_.right, top + box.top, top + box.foot, true, true, page);
 }
 
 bool TextPaginator::TakeFootnotes(const TextParagraph& paragraph, std::int32_t line_bottom, bool page_empty) {
@@ -256,7 +287,8 @@ bool TextPaginator::TakeNotes(const std::vector<FootnoteReference>& references, 
     const std::int32_t room = notes_bottom_ - frame_.top;
     for (std::size_t i = begin; i < end && height <= room; ++i)
         if (references[i].footnote < document_.footnotes.size())
-            LayPart(document_.footnotes[references[i].footnote].paragraphs, kMostPartLines, note_lines_, height);
+            LayPart(document_.footnotes[references[i].footnote].paragraphs, frame_.right - frame_.left, kMostPartLines,
+                    note_lines_, height);
     const std::int32_t bottom = std::min(frame_.bottom, notes_bottom_ - height);
     if (!page_empty && line_bottom > bottom) {
         // The line and its footnotes open the next page.
@@ -290,7 +322,8 @@ bool TextPaginator::NextPage(TextPage& page) {
     if (frame_.footer_bottom > 0 && !document_.footer.empty()) {
         PartLines footer;
         std::int32_t height = 0;
-        LayPart(document_.footer, kMostPartLines, footer, height);
+        std::vector<PartBox> boxes;
+        LayPart(document_.footer, frame_.right - frame_.left, kMostPartLines, footer, height, &boxes);
         notes_bottom_ = std::min(notes_bottom_, frame_.footer_bottom - height);
     }
     note_lines_.clear();

@@ -168,14 +168,26 @@ private:
     static bool SharesBox(const ParagraphFormat& a, const ParagraphFormat& b);
     std::int32_t BoxTopExtra(const ParagraphFormat& format) const;
     void CloseBox(std::int32_t& y, bool ends, TextPage& page);
+    // The lines of a box of `format` around text from `top` to `foot`, in the
+    // area [area_left, area_right) that the paragraph's indents count from;
+    // the foot under the bottom line when `bottom_line`.
+    std::int32_t PlaceBox(const ParagraphFormat& format, std::int32_t area_left, std::int32_t area_right, std::int32_t top,
+                          std::int32_t foot, bool top_line, bool bottom_line, TextPage& page) const;
+    // A box of paragraphs laid out apart from the body (a cell, a header, a
+    // footer): its top and the foot of its text, from the part's top.
+    struct PartBox {
+        const ParagraphFormat* format = nullptr;
+        std::int32_t top = 0, foot = 0;
+    };
     // The separator of the endnotes, at y.
     void PlaceSeparator(std::int32_t left, std::int32_t top, TextPage& page) const;
     using PartLines = std::vector<std::pair<std::int32_t, LaidLine>>;  // top from the part's top, line
     // Places a table row at y; false when it does not fit above the body's bottom and the page holds something.
     bool PlaceRow(const TableRow& row, std::int32_t& y, TextPage& page);
-    // Lays out paragraphs at the full width below `height`, up to `most_lines`
-    // lines, adding their height.
-    void LayPart(const std::vector<TextParagraph>& part, std::size_t most_lines, PartLines& lines, std::int32_t& height);
+    // Lays out paragraphs `width` wide below `height`, up to `most_lines`
+    // lines, adding their height (and the boxes of their borders, when asked for).
+    void LayPart(const std::vector<TextParagraph>& part, std::int32_t width, std::size_t most_lines, PartLines& lines,
+                 std::int32_t& height, std::vector<PartBox>* boxes = nullptr);
     // The header from its top down, the footer up to its bottom.
     void PlacePart(const std::vector<TextParagraph>& part, bool footer, TextPage& page);
     // Lays out the footnotes referenced by the line just taken from `paragraph`;

@@ -267,8 +267,9 @@ bool LineBreaker::NextLine(const TextParagraph& paragraph, std::int32_t column_w
             AlignTab(line, tab, x, content_end);
             after_tab_ = true;
             TabKind kind;
-            // Tab stops are measured from the column's left edge, x from the line's indent.
-            const std::int32_t next = NextTabStop(format, first_line, x + indent, kind) - indent;
+            // Tab stops are measured from the column's edge where lines start (the
+            // right one in a right-to-left paragraph), x from the line's start indent.
+            const std::int32_t next = NextTabStop(format, first_line, x + start_indent, kind) - start_indent;
             if (next > width && placed) return end_line(false);
             ++cursor.offset;
             Grow(line, run.style);

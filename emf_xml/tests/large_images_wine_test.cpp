@@ -2,6 +2,8 @@
 // GIF and TIFF (in strips) come out at the page's size while the process's
 // memory grows by little more than the page's pixels (decoded whole, each
 // would take 120 MB); a TIFF whose one strip is too large to decode is refused.
+// Likewise a PNG and a JPEG of that size inside rich text, drawn into their
+// boxes on the page.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -12,17 +14,23 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "emf_xml/tests/gif_writer.h"
+#include "emf_xml/tests/jpeg_writer.h"
 #include "emf_xml/tests/message_box_watcher.h"
 #include "emf_xml/tests/refused_file_check.h"
 #include "emf_xml/tests/png_writer.h"
 #include "emf_xml/tests/tiff_writer.h"
+#include "emf_xml/win/text_pages.h"
 #include "support/testing/dll_caller.h"
 
 namespace tessik::testing {
@@ -166,6 +174,74 @@ TEST_F(LargeImages, AreRecordedAtThePagesSizeInBoundedMemory) {
         // far below the 120 MB of the whole image.
         EXPECT_LT(most > before ? most - before : 0, std::size_t{32} << 20);
     }
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture of 4500 x 3750 twips (scaled by half across, kept down) holding `bytes` as hex.
+std::string PictureGroup(const char* kind, const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string group = std::string("{\\pict\\") + kind + "\\picw6000\\pich5000\\picwgoal9000\\pichgoal3750"
+                        "\\picscalex50\\picscaley100\n";
+    group.reserve(group.size() + bytes.size() * 2 + bytes.size() / 64 + 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        group += kDigits[b >> 4];
+        group += kDigits[b & 15];
+        if (i % 64 == 63) group += '\n';
+    }
+    return group + "}";
+}
+
+TEST_F(LargeImages, RichTextPicturesAreDrawnAtTheirBoxesInBoundedMemory) {
+    const std::string png_path = Path("tessik-large-picture.png"), jpeg_path = Path("tessik-large-picture.jpg");
+    ASSERT_TRUE(WriteSplitPng(png_path));
+    ASSERT_TRUE(WriteGradientJpeg(jpeg_path, kWidth, kHeight, 50));
+    const std::string rtf = Path("tessik-large-pictures.rtf");
+    {
+        std::ofstream out(rtf, std::ios::binary);
+        out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Before\\par\n"
+            << PictureGroup("pngblip", FileBytes(png_path)) << "\\par\n"
+            << PictureGroup("jpegblip", FileBytes(jpeg_path)) << "\\par After\\par}";
+        ASSERT_TRUE(static_cast<bool>(out));
+    }
+    HDC screen = GetDC(nullptr);
+    const int box_width = MulDiv(4500, GetDeviceCaps(screen, LOGPIXELSX), 1440);
+    const int box_height = MulDiv(3750, GetDeviceCaps(screen, LOGPIXELSY), 1440);
+    ReleaseDC(nullptr, screen);
+
+    const std::size_t before = PrivateBytes();
+    PeakPrivateBytes peak;
+    std::optional<std::vector<std::uint8_t>> page;
+    if (const std::unique_ptr<TextPageSource> source = TextPageSource::Open(rtf, true)) page = source->NextPage();
+    const std::size_t most = peak.Stop();
+    std::printf("rich text of %zu bytes: private bytes %zu before, at most %zu during the page\n",
+                static_cast<std::size_t>(std::filesystem::file_size(rtf)), before, most);
+    ASSERT_TRUE(page.has_value());
+    // Each picture is one bitmap no larger than its box, stretched to the box.
+    int bitmaps = 0;
+    for (std::size_t offset = 0; offset + 80 <= page->size();) {
+        std::uint32_t record[20];
+        std::memcpy(record, page->data() + offset, sizeof record);
+        if (record[1] < 8 || record[1] > page->size() - offset) break;
+        if (record[0] == EMR_STRETCHDIBITS) {
+            ++bitmaps;
+            const auto source_width = static_cast<std::int32_t>(record[10]), source_height = static_cast<std::int32_t>(record[11]);
+            const auto width = static_cast<std::int32_t>(record[18]), height = static_cast<std::int32_t>(record[19]);
+            EXPECT_NEAR(width, box_width, 1);
+            EXPECT_NEAR(height, box_height, 1);
+            EXPECT_LE(source_width, width);
+            EXPECT_LE(source_height, height);
+        }
+        offset += record[1];
+    }
+    EXPECT_EQ(bitmaps, 2);
+    // The document's bytes and the pictures' results, with room to spare: far
+    // below the 120 MB either picture takes decoded whole.
+    EXPECT_LT(most > before ? most - before : 0, std::size_t{32} << 20);
 }
 
 // A claim read from the headers alone: a 40000 x 30000 TIFF in one strip

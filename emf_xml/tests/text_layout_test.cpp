@@ -85,6 +85,38 @@ TEST(ParagraphBorders, LinesAroundTheTextAtTheirDistanceSharedByLikeParagraphs) 
     }
 }
 
+// Cells, headers and footers lay out their paragraphs apart from the body,
+// with the same boxes: a bottom line under a cell's text makes the row taller.
+TEST(ParagraphBorders, InCellsHeadersAndFooters) {
+    const struct {
+        const char* body;
+        std::vector<Rect> borders;
+        std::int32_t after;  // the baseline of "After"
+    } cases[] = {
+        // A cell 2000 wide with a gap of 100: the line spans its text, 20 down; the row is 30 high.
+        {"\\trowd\\trgaph100\\cellx2000\\pard\\intbl\\brdrb\\brdrs\\brdrw10 Cell\\cell\\row",
+         {{100, 20, 1900, 30, 0}}, 46},
+        // Two like paragraphs in a cell share a box, its side lines outside the text; the second cell's text has none.
+        {"\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\box\\brdrs\\brdrw10 One\\par Two\\cell\\pard\\intbl Three\\cell\\row",
+         {{-10, 0, 2010, 10, 0}, {-10, 50, 2010, 60, 0}, {-10, 0, 0, 60, 0}, {2000, 0, 2010, 60, 0}}, 76},
+        // The header from 100 down: text 100 to 120, its bottom line under it.
+        {"{\\header\\pard\\brdrb\\brdrs\\brdrw10 Head\\par}", {{0, 120, 9000, 130, 0}}, 1016},
+        // The footer up to 2000: its top line above its text.
+        {"{\\footer\\pard\\brdrt\\brdrs\\brdrw10 Foot\\par}", {{0, 1970, 9000, 1980, 0}}, 1016},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const TextDocument document = ReadRichText(std::string("{\\rtf1") + c.body + "\\pard After\\par}", nullptr);
+        LayoutFrame frame{0, 1000, 9000, 1900, 720};
+        frame.header_top = 100, frame.footer_bottom = 2000;
+        if (c.body[1] == 't') frame.top = 0;  // a table in the body from the top
+        const TextPage page = FirstPage(document, frame);
+        EXPECT_EQ(Rects(page.borders), c.borders);
+        ASSERT_NE(Piece(page, u"After"), nullptr);
+        EXPECT_EQ(Piece(page, u"After")->baseline, c.after);
+    }
+}
+
 TEST(Notes, FootnotesOfCellsAtTheFootEndnotesAfterTheText) {
     const struct {
         const char* rtf;
@@ -213,6 +245,33 @@ TEST(RightToLeft, LinesShownInTheirReadingOrderAndMirrored) {
     EXPECT_EQ(Lines(page), (std::vector<std::u16string>{gimel_bet_alef, he_dalet}));
     EXPECT_EQ(page.pieces[0].x, 15);
     EXPECT_EQ(page.pieces[1].x, 25);
+}
+
+// Tab stops of a right-to-left paragraph count from the column's right edge,
+// as those of a left-to-right one count from its left edge, whatever the indents.
+TEST(RightToLeft, TabStopsMeasuredFromTheRight) {
+    const std::string alef_tab_bet = Escaped(u"\u05D0") + "\\tab " + Escaped(u"\u05D1");
+    const struct {
+        std::string paragraph;
+        std::u16string after;  // the character after the tab (10 wide)
+        std::int32_t x;        // where it is drawn
+    } cases[] = {
+        {"\\rtlpar\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300 - 10},
+        {"\\rtlpar\\li200\\ri100\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300 - 10},
+        // A right stop: the text after the tab ends (on its left) at the stop.
+        {"\\rtlpar\\li200\\tqr\\tx300 " + alef_tab_bet, u"\u05D1", 1000 - 300},
+        // Default stops every 250 from the right edge; the first past the indent's 100.
+        {"\\rtlpar\\li100\\ri50 " + alef_tab_bet, u"\u05D1", 1000 - 250 - 10},
+        {"\\li200\\ri100\\tx300 a\\tab b", u"b", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        const TextDocument document = ReadRichText("{\\rtf1\\deftab250\\pard " + c.paragraph + "\\par}", nullptr);
+        const TextPage page = FirstPage(document, LayoutFrame{0, 0, 1000, 1000, 720});
+        const PlacedText* after = Piece(page, c.after);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->x, c.x);
+    }
 }
 
 TEST(RightToLeft, HebrewAndArabicRunsTakeAFontOfTheirScript) {

@@ -8,6 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "emf_xml/core/bmp_reduction.h"
+#include "emf_xml/core/jpeg_reduction.h"
+#include "emf_xml/core/png_reduction.h"
 #include "emf_xml/core/windows_metafile.h"
 #include "emf_xml/win/gdiplus_owners.h"
 #include "support/win/unique_handle.h"
@@ -166,10 +169,56 @@ bool DrawEncoded(HDC dc, const RECT& box, const std::vector<std::uint8_t>& bytes
     return drawn;
 }
 
+// A picture with more pixels than its box is averaged down to the box while
+// it is decoded: decoded whole, a photograph of 50 megapixels would take 200 MB
+// of a 32-bit host (and a metafile being recorded would keep all of them).
+// Nothing when the picture fits its box or is none of the formats reduced
+// here; those take the usual way.
+std::optional<bool> DrawReduced(HDC dc, const RECT& box, const TextPicture& picture) {
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    if (width <= 0 || height <= 0) return false;
+    const ImageSource source(picture.bytes.data(), picture.bytes.size());
+    const ImageSize page{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    const std::uint8_t* head = picture.bytes.data();
+    const std::size_t size = picture.bytes.size();
+    ReducedImage reduced;
+    ImageReduction result = ImageReduction::kNotThisFormat;
+    if (picture.format == PictureFormat::kDib) {
+        result = ReadPackedDibReduced(source, page, reduced);
+    } else if (LooksLikePng(head, size)) {
+        result = ReadPngReduced(source, page, reduced);
+    } else if (LooksLikeJpeg(head, size)) {
+        switch (ReadJpegReduced(source, page, reduced)) {
+            case JpegReduction::kNotJpeg: result = ImageReduction::kNotThisFormat; break;
+            case JpegReduction::kFitsThePage: result = ImageReduction::kFitsThePage; break;
+            case JpegReduction::kReduced: result = ImageReduction::kReduced; break;
+            case JpegReduction::kDamaged: result = ImageReduction::kDamaged; break;
+        }
+    }
+    switch (result) {
+        case ImageReduction::kNotThisFormat: case ImageReduction::kFitsThePage: return std::nullopt;
+        case ImageReduction::kDamaged: return false;
+        case ImageReduction::kReduced: break;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(reduced.size.width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(reduced.size.height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return StretchInto(dc, box, &info, reduced.pixels.data(), static_cast<int>(reduced.size.width),
+                       static_cast<int>(reduced.size.height));
+}
+
 }  // namespace
 
 bool DrawTextPicture(HDC dc, HDC reference, const TextPicture& picture, const RECT& box) {
     if (picture.bytes.empty()) return false;
+    if (picture.format == PictureFormat::kDib || picture.format == PictureFormat::kPng ||
+        picture.format == PictureFormat::kJpeg) {
+        if (const std::optional<bool> drawn = DrawReduced(dc, box, picture)) return *drawn;
+    }
     switch (picture.format) {
         case PictureFormat::kEnhancedMetafile: case PictureFormat::kWindowsMetafile:
             return DrawMetafile(dc, reference, box, picture);

@@ -1,6 +1,8 @@
 // Pictures of rich text drawn into a page: metafiles played into their box,
 // bitmaps stretched into it, PNG and JPEG decoded through GDI+ at the box's
-// size. A picture that cannot be read leaves its box empty.
+// size; PNG, JPEG and packed bitmaps with more pixels than their box are
+// reduced to it as they are decoded. A picture that cannot be read leaves its
+// box empty.
 #pragma once
 
 #include <windows.h>
