@@ -163,7 +163,7 @@ bool DrawUprightIntoPicture(const UprightRequest& request, ViewPicture& picture,
     const std::uint32_t width = span->Width(), height = span->Height();
 
     if (source.layout == raster::SourceLayout::Coverage1 || source.layout == raster::SourceLayout::Grey16) {
-        const std::ptrdiff_t grey_stride = std::ptrdiff_t{width} * 2;
+        const auto grey_stride = static_cast<std::ptrdiff_t>(width) * 2;
         std::vector<std::uint8_t>& grey = ViewGreyBuffer(static_cast<std::size_t>(grey_stride) * height);
         if (!raster::ResampleToView(source, mapping, *span, request.filter, grey.data(), grey_stride)) return false;
         if (request.line_emphasis) raster::ApplyLineEmphasis(grey.data(), width, height, static_cast<std::uint32_t>(grey_stride));
@@ -224,7 +224,7 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
         const double from_y = std::clamp(std::floor(y) - 1, 0.0, pixels.height - 1.0);
         const auto w = static_cast<std::uint32_t>(std::clamp(std::ceil(x + width) + 1, from_x + 1, double(pixels.width)) - from_x);
         const auto h = static_cast<std::uint32_t>(std::clamp(std::ceil(y + height) + 1, from_y + 1, double(pixels.height)) - from_y);
-        const std::ptrdiff_t stride = std::ptrdiff_t{w} * 2;
+        const auto stride = static_cast<std::ptrdiff_t>(w) * 2;
         reduced.resize(static_cast<std::size_t>(stride) * h);
         for (std::uint32_t row = 0; row < h; ++row)
             std::memcpy(reduced.data() + row * stride,
