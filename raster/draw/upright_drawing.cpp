@@ -246,7 +246,7 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
         const raster::CropRect part{0, 0, pixels.width, pixels.height};
         const auto w = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.width / ratio_x)));
         const auto h = static_cast<std::uint32_t>(std::max(1.0, std::ceil(part.height / ratio_y)));
-        const std::ptrdiff_t stride = std::ptrdiff_t{w} * (grey ? 2 : 4);
+        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(w) * (grey ? 2 : 4);
         reduced.resize(static_cast<std::size_t>(stride) * h);
         const raster::UprightMapping whole{-0.5, -0.5, double(part.width), double(part.height), 0, 0, double(w), double(h)};
         if (!raster::ResampleToView(pixels, whole, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)},
@@ -277,7 +277,7 @@ bool DrawTurnedIntoPicture(const UprightRequest& request, const raster::Projecte
         [&](std::int32_t row, std::int32_t first, std::uint32_t count, const std::uint8_t* samples) {
             std::uint8_t* target = picture.bits() + row * stride + std::ptrdiff_t{first} * 4;
             if (grey) {
-                const raster::SourcePixels run{samples, std::ptrdiff_t{count} * 2, count, 1, raster::SourceLayout::Grey16,
+                const raster::SourcePixels run{samples, static_cast<std::ptrdiff_t>(count) * 2, count, 1, raster::SourceLayout::Grey16,
                                                nullptr, 0};
                 converted = raster::ConvertTwoColour(run, request.colours, target, count * 4) && converted;
             } else {
