@@ -2,13 +2,14 @@
 // one source row at a time, so that a reader never holds the whole image.
 //
 // Each result pixel is the mean of the source pixels whose column and row map
-// onto it (source x maps to result x * width / image width, likewise for
+// onto it, those never added counting as white (source x maps to result x * width / image width, likewise for
 // rows). Rows that arrive in one direction, top-down or bottom-up, are summed
 // one result row at a time; rows that arrive in any order (interlaced images)
 // are summed into page-sized accumulators. Either way, what is held depends
 // on the page, never on the image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,19 +47,28 @@ public:
                 std::uint32_t count);
     void AddRow(std::uint32_t y, const std::uint8_t* bgr) { AddRow(y, bgr, 0, 1, image_.width); }
 
-    // Counts source rows [first, end) as white without going through their
-    // pixels, in either order of rows (with rows in one direction, rows never
-    // added count as white anyway).
-    void AddWhiteRows(std::uint32_t first, std::uint32_t end);
+    // Adds `count` pixels of one colour (blue, green, red) to source row `y`
+    // from column first_x on, a result column at a time: the cost is the
+    // result columns the run covers, however long it is.
+    void AddRun(std::uint32_t y, std::uint32_t first_x, std::uint32_t count, const std::uint8_t* bgr);
 
-    // The result. Rows that arrive in one direction may leave rows out, which
-    // count as white (so that a format's blank stretches cost nothing); with
-    // rows in any order, every pixel must have been added once, or its row
-    // counted white.
+    // The result. Pixels never added are white, so that what a format leaves
+    // blank (skipped stretches, the area around a frame, the rest of an image
+    // whose data ends) costs nothing. Each pixel is added at most once.
     ReducedImage Finish();
 
+    // Source pixels and result cells gone through on this thread, by every
+    // averager: the work a reader did, for checking that it is bounded by the
+    // data it read and the page rather than by the size an image claims.
+    static std::uint64_t WorkDone();
+
 private:
-    void PutRow(std::uint32_t out_row, std::uint32_t* sums, std::uint32_t white_rows);
+    std::size_t StartRow(std::uint32_t y);  // the first result pixel of the sums row y adds to
+    void PutRow(std::uint32_t out_row, std::uint32_t* sums, std::uint32_t* added);
+    std::uint32_t FirstColumnOf(std::uint32_t out_column) const {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(out_column) * image_.width + target_.width - 1) /
+                                          target_.width);
+    }
     std::uint32_t OutRowOf(std::uint32_t y) const {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(y) * target_.height / image_.height);
     }
@@ -69,10 +79,9 @@ private:
     std::vector<std::uint32_t> columns_in_;  // how many source columns each result column takes
     std::vector<std::uint32_t> rows_in_;     // how many source rows each result row takes
     std::vector<std::uint32_t> sums_;        // 3 a pixel: one result row, or every row
-    std::vector<std::uint32_t> white_rows_;  // rows in any order: white source rows of each result row
+    std::vector<std::uint32_t> added_;       // pixels added to each result pixel of sums_; the rest are white
     std::vector<std::uint8_t> pixels_;
     std::uint32_t current_row_ = 0;
-    std::uint32_t rows_added_ = 0;  // source rows added to the current result row
     bool row_started_ = false;
 };
 

@@ -101,59 +101,51 @@ bool DecodeRows(const Layout& layout, ImageByteReader& file, AreaAverager& avera
 
 // Run-length encoded rows, bottom-up. Pixels the data skips (deltas, early
 // ends of lines or of the image) show white, as transparent parts do; data
-// that ends early leaves the rest white too. Rows left blank are never added
-// (the averager counts them white), so that a few bytes of deltas or an early
-// end cost nothing however large the image claims to be.
+// that ends early leaves the rest white too. Skipped pixels are never added
+// (the averager counts them white) and a run of one index is added at once,
+// so that the work follows the bytes read, never the size the image claims.
 void DecodeRunLengthRows(const Layout& layout, ImageByteReader& file, AreaAverager& averager) {
     const std::uint32_t width = layout.size.width, height = layout.size.height;
     const bool four_bits = layout.compression == kRle4;
-    std::vector<std::uint8_t> bgr(std::size_t{width} * 3, 255);
     std::uint32_t x = 0, line = 0;  // line counts from the bottom
-    bool touched = false;           // whether the line holds any pixel yet
-    const auto put = [&](unsigned index) {
-        if (x < width) std::memcpy(&bgr[3 * std::size_t{x}], &layout.palette[3 * index], 3);
-        ++x;
-        touched = true;
-    };
-    const auto end_line = [&] {
-        if (touched) {
-            averager.AddRow(height - 1 - line, bgr.data());
-            std::fill(bgr.begin(), bgr.end(), 255);
-            touched = false;
-        }
-        x = 0;
-        ++line;
+    std::uint8_t bgr[255 * 3];      // the pixels of a literal, or of a run of two alternating indexes
+    // Columns past the row are dropped, so x stops at its end.
+    const auto advance = [&](std::uint32_t n) { x = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{x} + n, width)); };
+    const auto put_indexes = [&](unsigned count, auto index_of) {
+        for (unsigned i = 0; i < count; ++i) std::memcpy(&bgr[3 * i], &layout.palette[3 * index_of(i)], 3);
+        averager.AddRow(height - 1 - line, bgr, x, 1, count);
+        advance(count);
     };
     std::uint8_t pair[2];
     while (line < height && file.Read(pair, 2)) {
         if (pair[0] > 0) {  // a run of one index (two alternating ones in 4-bit images)
-            for (unsigned i = 0; i < pair[0] && x < width; ++i)
-                put(four_bits ? (i % 2 ? pair[1] & 0x0F : pair[1] >> 4) : pair[1]);
+            const unsigned count = std::min<std::uint32_t>(pair[0], width - x);
+            if (!four_bits || (pair[1] >> 4) == (pair[1] & 0x0F)) {
+                averager.AddRun(height - 1 - line, x, count, &layout.palette[3 * (four_bits ? pair[1] & 0x0F : pair[1])]);
+                advance(count);
+            } else {
+                put_indexes(count, [&](unsigned i) { return i % 2 ? pair[1] & 0x0F : pair[1] >> 4; });
+            }
             continue;
         }
         if (pair[1] == 0) {
-            end_line();
+            x = 0;
+            ++line;
         } else if (pair[1] == 1) {
             break;
         } else if (pair[1] == 2) {
             std::uint8_t delta[2];
             if (!file.Read(delta, 2)) break;
-            for (unsigned i = 0; i < delta[1] && line < height; ++i) {
-                const std::uint32_t column = x;
-                end_line();
-                x = column;
-            }
-            x += delta[0];
+            line += delta[1];
+            advance(delta[0]);
         } else {  // literal indexes, padded to a 16-bit boundary
             const unsigned count = pair[1];
             const unsigned bytes = four_bits ? (count + 1) / 2 : count;
             std::uint8_t literal[256];
             if (!file.Read(literal, bytes + (bytes & 1))) break;
-            for (unsigned i = 0; i < count; ++i)
-                put(four_bits ? (i % 2 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]);
+            put_indexes(count, [&](unsigned i) { return four_bits ? (i % 2 ? literal[i / 2] & 0x0F : literal[i / 2] >> 4) : literal[i]; });
         }
     }
-    if (line < height) end_line();
 }
 
 // Reads the headers after the file header; false for a layout this reader

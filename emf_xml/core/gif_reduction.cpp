@@ -109,19 +109,20 @@ bool DecodeFrame(ImageByteReader& file, const Frame& frame, const ColourTable& c
     std::vector<std::uint8_t> suffix(kLargestCodeTable), first(kLargestCodeTable), stack(kLargestCodeTable + 1);
     for (unsigned i = 0; i < clear; ++i) suffix[i] = first[i] = static_cast<std::uint8_t>(i);
 
-    std::vector<std::uint8_t> indexes(frame.width), bgr(std::size_t{frame.screen.width} * 3, 255);
+    // Only the frame's own columns are added: the screen beside it is white.
+    std::vector<std::uint8_t> indexes(frame.width), bgr(std::size_t{frame.width} * 3, 255);
     std::uint32_t x = 0, row = 0;
     const auto put = [&](std::uint8_t index) {
         indexes[x++] = index;
         if (x < frame.width) return;
         for (std::uint32_t i = 0; i < frame.width; ++i) {
-            std::uint8_t* out = &bgr[3 * (std::size_t{frame.left} + i)];
+            std::uint8_t* out = &bgr[3 * std::size_t{i}];
             if (frame.has_transparency && indexes[i] == frame.transparent)
                 std::memset(out, 255, 3);
             else
                 std::memcpy(out, &colours.bgr[3 * std::size_t{indexes[i]}], 3);
         }
-        averager.AddRow(frame.top + FrameRow(frame, row), bgr.data());
+        averager.AddRow(frame.top + FrameRow(frame, row), bgr.data(), frame.left, 1, frame.width);
         x = 0;
         ++row;
     };
@@ -214,10 +215,7 @@ ImageReduction ReadGifReduced(const ImageSource& source, ImageSize page, Reduced
     if (!colours.present) return ImageReduction::kDamaged;
 
     AreaAverager averager(frame.screen, target, frame.interlaced ? RowOrder::kAny : RowOrder::kOneDirection);
-    // The screen around the frame: rows above and below it are white (the
-    // columns beside it are white in each of its rows).
-    averager.AddWhiteRows(0, frame.top);
-    averager.AddWhiteRows(frame.top + frame.height, frame.screen.height);
+    // The screen around the frame is never added: the averager counts it white.
     if (frame.width > 0 && frame.height > 0 && !DecodeFrame(file, frame, colours, averager))
         return ImageReduction::kDamaged;
     out = averager.Finish();

@@ -1,6 +1,7 @@
 // BMP images larger than the page, read a row at a time at the page's size.
 #include <gtest/gtest.h>
 
+#include "emf_xml/core/area_averager.h"
 #include "emf_xml/core/bmp_reduction.h"
 #include "emf_xml/tests/reduced_image_reference.h"
 
@@ -193,6 +194,35 @@ TEST(BmpReduction, BlankRunLengthStretchesCostNothing) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(row[c], (colour[c] + 99 * 255 + 50) / 100) << c;
         EXPECT_EQ(row[8 + c], 255) << c;
+        EXPECT_EQ(image.pixels[c], 255) << c;
+    }
+}
+
+// Run-length data of a few kilobytes that claims close to 2^30 pixels, each
+// row one pixel and a run of 255 then its end: the averager's work follows
+// the bytes and the page, not the rows' claimed width.
+TEST(BmpReduction, WorkFollowsTheDataNotTheClaimedSize) {
+    std::vector<std::uint8_t> data;
+    for (int row = 0; row < 1000; ++row) data.insert(data.end(), {1, 5, 255, 9, 0, 0});
+    data.insert(data.end(), {0, 1});
+    std::vector<std::uint8_t> file = BmpFile({40, 8, 1}, data);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(18, 40000), put32(22, 26843);
+    TemporaryFiles files;
+    ReducedImage image;
+    const std::uint64_t before = AreaAverager::WorkDone();
+    ASSERT_EQ(ReadBmpReduced(files.Write("tessik-bmp-claim.bmp", file), {300, 300}, image), ImageReduction::kReduced);
+    EXPECT_LE(AreaAverager::WorkDone() - before, 2 * data.size() + 4 * std::uint64_t{300} * 300);
+    // The first result pixel of the bottom row takes 134 columns of 133 rows,
+    // each row a pixel of colour 5 and 133 of colour 9; the top row is white.
+    ASSERT_EQ(image.size.width, 300u);
+    ASSERT_EQ(image.size.height, 201u);
+    const std::uint8_t* bottom = &image.pixels[std::size_t{200} * 300 * 4];
+    const std::uint32_t count = 134 * 133;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(bottom[c], (133 * PaletteEntry(5)[c] + 133 * 133 * PaletteEntry(9)[c] + count / 2) / count) << c;
         EXPECT_EQ(image.pixels[c], 255) << c;
     }
 }

@@ -2,6 +2,7 @@
 // at the page's size.
 #include <gtest/gtest.h>
 
+#include "emf_xml/core/area_averager.h"
 #include "emf_xml/core/gif_reduction.h"
 #include "emf_xml/tests/gif_writer.h"
 #include "emf_xml/tests/reduced_image_reference.h"
@@ -54,6 +55,30 @@ TEST(GifReduction, FramesAverageToThePage) {
             return {plan.colours[3 * index + 2], plan.colours[3 * index + 1], plan.colours[3 * index]};
         };
         EXPECT_EQ(image.pixels, ReferenceReduction(screen, fitted, expected));
+    }
+}
+
+// A screen of 32768 x 32768 pixels holding a frame one column wide, a few
+// hundred bytes of codes: the averager goes through the frame's pixels and
+// the page, never the screen's rows.
+TEST(GifReduction, WorkFollowsTheFrameNotTheScreen) {
+    GifPlan plan{32768, 32768, 100, 0, 1, 32768};
+    plan.colours = Colours();
+    plan.minimum_code_size = 2;
+    plan.colours.resize(12);
+    const std::vector<std::uint8_t> indexes(32768, 1);
+    const std::vector<std::uint8_t> file = GifFile(plan, indexes);
+    ASSERT_LT(file.size(), 1000u);
+    TemporaryFiles files;
+    ReducedImage image;
+    const std::uint64_t before = AreaAverager::WorkDone();
+    ASSERT_EQ(ReadGifReduced(files.Write("tessik-gif-claim.gif", file), {256, 256}, image), ImageReduction::kReduced);
+    EXPECT_LE(AreaAverager::WorkDone() - before, indexes.size() + 2 * std::uint64_t{256} * 256);
+    // Result column 0 holds source columns 0 to 127, one of them (column 100) the frame's.
+    const std::uint32_t count = 128 * 128;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(image.pixels[c], (128 * plan.colours[3 + 2 - c] + (count - 128) * 255 + count / 2) / count) << c;
+        EXPECT_EQ(image.pixels[4 + c], 255) << c;
     }
 }
 
