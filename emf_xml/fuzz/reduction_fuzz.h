@@ -39,8 +39,13 @@ int ReduceInput(const std::uint8_t* data, std::size_t size, const char* extensio
     ReducedImage image;
     const auto result = read(ImageSource(data, size), page, image);
     g_read_sum = g_read_sum + CheckReduced(result, page, image);
-    // One file per process, rewritten for every input.
-    static const std::string path = "/tmp/tessik-reduction-fuzz-" + std::to_string(getpid()) + extension;
+    // One file per process, rewritten for every input and removed when the process ends.
+    struct ScratchFile {
+        std::string path;
+        ~ScratchFile() { std::remove(path.c_str()); }
+    };
+    static const ScratchFile scratch{"/tmp/tessik-reduction-fuzz-" + std::to_string(getpid()) + extension};
+    const std::string& path = scratch.path;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
