@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/core/guarded_call.h"
+
 namespace tessik::testing {
 
 struct SeenMessageBox {
@@ -40,6 +42,9 @@ private:
     };
 
     static BOOL CALLBACK OnChild(HWND child, LPARAM param) {
+        return support::GuardedCall(BOOL{FALSE}, [&]() -> BOOL { return TakeChild(child, param); });
+    }
+    static BOOL TakeChild(HWND child, LPARAM param) {
         auto* box = reinterpret_cast<SeenMessageBox*>(param);
         char class_name[32] = "";
         GetClassNameA(child, class_name, sizeof class_name);
@@ -56,6 +61,9 @@ private:
     }
 
     static BOOL CALLBACK OnTopLevel(HWND window, LPARAM param) {
+        return support::GuardedCall(BOOL{FALSE}, [&]() -> BOOL { return TakeTopLevel(window, param); });
+    }
+    static BOOL TakeTopLevel(HWND window, LPARAM param) {
         auto* search = reinterpret_cast<Search*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);

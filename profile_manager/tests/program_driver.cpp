@@ -1,6 +1,7 @@
 #include "profile_manager/tests/program_driver.h"
 
 #include "support/win/text_encoding.h"
+#include "support/core/guarded_call.h"
 
 #include <commctrl.h>
 
@@ -41,12 +42,14 @@ struct WindowSearch {
 };
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->process_id && IsWindowVisible(window) && (!search->title || Text(window) == *search->title))
-        search->found.push_back(window);
-    return TRUE;
+    return support::GuardedCall(BOOL{FALSE}, [&]() -> BOOL {
+        auto* search = reinterpret_cast<WindowSearch*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->process_id && IsWindowVisible(window) && (!search->title || Text(window) == *search->title))
+            search->found.push_back(window);
+        return TRUE;
+    });
 }
 
 // The first visible, enabled window of a process: the top of its modal chain.

@@ -11,6 +11,7 @@
 #include "thumbnail/extractor/thumbnail_picture.h"
 #include "thumbnail/tests/com_session.h"
 #include "drawing_preview/tests/drawing_fixtures.h"
+#include "support/core/guarded_call.h"
 
 namespace vespari {
 namespace {
@@ -171,11 +172,13 @@ public:
 
 private:
     static BOOL CALLBACK collect_static(HWND child, LPARAM param) {
-        char kind[32] = {}, words[256] = {};
-        GetClassNameA(child, kind, sizeof kind);
-        if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0)
-            *reinterpret_cast<std::string*>(param) = words;
-        return TRUE;
+        return support::GuardedCall(BOOL{FALSE}, [&]() -> BOOL {
+            char kind[32] = {}, words[256] = {};
+            GetClassNameA(child, kind, sizeof kind);
+            if (lstrcmpiA(kind, "Static") == 0 && GetWindowTextA(child, words, sizeof words) > 0)
+                *reinterpret_cast<std::string*>(param) = words;
+            return TRUE;
+        });
     }
     static BOOL CALLBACK find_box(HWND window, LPARAM param) {
         DWORD process = 0;

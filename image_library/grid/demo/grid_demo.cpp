@@ -26,6 +26,7 @@
 #include "support/win/dib_info.h"
 #include "support/testing/window_capture.h"
 #include "support/win/unique_handle.h"
+#include "support/win/guarded_entry.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ void Layout() {
                client.bottom - kLabelHeight - gap, TRUE);
 }
 
-LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT MainMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_SIZE:
         if (demo.stored && demo.virtual_grid) Layout();
@@ -318,6 +319,11 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(window, message, wparam, lparam);
     }
+}
+
+LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return MainMessage(window, message, wparam, lparam); });
 }
 
 bool SavePicture(HWND window, const std::string& path) {

@@ -15,6 +15,7 @@
 
 #include "image_library/grid/win/grid_ctrl.h"
 #include "support/testing/window_capture.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 namespace {
@@ -32,7 +33,7 @@ struct Recorded {
 };
 std::vector<Recorded> recorded;
 
-LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT ParentMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(lparam);
         Recorded entry{static_cast<std::int32_t>(header->code), {}};
@@ -49,6 +50,11 @@ LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wparam, LPARA
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return ParentMessage(window, message, wparam, lparam); });
 }
 
 // One owner window for every test: a top-level window takes Wine seconds to map.

@@ -18,6 +18,7 @@
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_drag_drop.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
 namespace {
@@ -30,7 +31,7 @@ struct OwnerLog {
 };
 OwnerLog owner_log;
 
-LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT OwnerMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         const auto code = static_cast<std::int32_t>(header->code);
@@ -45,6 +46,11 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return support::GuardedWindowMessage(window, message, wparam, lparam,
+                                         [&] { return OwnerMessage(window, message, wparam, lparam); });
 }
 
 HWND SharedOwner() {

@@ -16,6 +16,7 @@
 #include "image_library/grid/win/in_place_edit.h"
 #include "image_library/grid/win/title_tip.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "support/win/guarded_entry.h"
 
 using namespace zandor::grid;
 using namespace zandor::grid::win;
@@ -42,15 +43,17 @@ struct HostWindow {
     std::vector<UINT> presses;  // left presses and double clicks that reached the window
 
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self && message == WM_NOTIFY) {
-            const auto* record = reinterpret_cast<const EndEditNotification*>(lparam);
-            self->ended.push_back({record->row, record->column, record->mask, record->text, record->last_key,
-                                   record->header.code, static_cast<UINT>(record->header.idFrom)});
-            return 0;
-        }
-        if (self && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) self->presses.push_back(message);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return support::GuardedWindowMessage(hwnd, message, wparam, lparam, [&]() -> LRESULT {
+            auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+            if (self && message == WM_NOTIFY) {
+                const auto* record = reinterpret_cast<const EndEditNotification*>(lparam);
+                self->ended.push_back({record->row, record->column, record->mask, record->text, record->last_key,
+                                       record->header.code, static_cast<UINT>(record->header.idFrom)});
+                return 0;
+            }
+            if (self && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)) self->presses.push_back(message);
+            return DefWindowProcA(hwnd, message, wparam, lparam);
+        });
     }
     HostWindow(int x = 100, int y = 100) {
         WNDCLASSA wc{};
