@@ -15,6 +15,7 @@
 #include "support/testing/test_files.h"
 #include "support/win/text_encoding.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "image_library/grid/tests/win/owner_window.h"
 #include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
@@ -53,15 +54,7 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
 
 HWND SharedOwner() {
     static HWND owner = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = OwnerProcedure;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "GridAccessibleOwner";
-        RegisterClassA(&wc);
-        HWND window = CreateWindowExA(0, "GridAccessibleOwner", "Parts", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 60, 50,
-                                      560, 420, nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
+        HWND window = ShowOwnerWindow("GridAccessibleOwner", "Parts", OwnerProcedure, RECT{60, 50, 620, 470});
         SetForegroundWindow(window);
         return window;
     }();

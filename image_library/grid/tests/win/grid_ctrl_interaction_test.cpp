@@ -18,6 +18,7 @@
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_drag_drop.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "image_library/grid/tests/win/owner_window.h"
 #include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
@@ -55,15 +56,7 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
 
 HWND SharedOwner() {
     static HWND owner = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = OwnerProcedure;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "GridInteractionOwner";
-        RegisterClassA(&wc);
-        HWND window = CreateWindowExA(0, "GridInteractionOwner", "Parts list", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                      40, 40, 560, 420, nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
+        HWND window = ShowOwnerWindow("GridInteractionOwner", "Parts list", OwnerProcedure, RECT{40, 40, 600, 460});
         SetForegroundWindow(window);
         return window;
     }();

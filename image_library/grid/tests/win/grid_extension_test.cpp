@@ -16,6 +16,7 @@
 #include "image_library/grid/tests/win/metafile_text.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/tests/win/message_pump.h"
+#include "image_library/grid/tests/win/owner_window.h"
 #include "support/win/guarded_entry.h"
 
 namespace zandor::grid {
@@ -58,15 +59,7 @@ LRESULT CALLBACK VirtualOwnerProcedure(HWND window, UINT message, WPARAM wparam,
 }
 
 HWND MakeOwner(const char* class_name, WNDPROC procedure) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = class_name;
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, class_name, "Grid owner", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 60, 60, 560, 420,
-                                  nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
+    HWND window = ShowOwnerWindow(class_name, "Grid owner", procedure, RECT{60, 60, 620, 480});
     SetForegroundWindow(window);
     return window;
 }

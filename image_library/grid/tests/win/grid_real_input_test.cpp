@@ -12,6 +12,7 @@
 #include "image_library/grid/core/grid_cell.h"
 #include "image_library/grid/win/grid_ctrl.h"
 #include "image_library/grid/win/grid_drag_drop.h"
+#include "image_library/grid/tests/win/owner_window.h"
 
 namespace zandor::grid {
 namespace {
@@ -67,18 +68,7 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 HWND Owner() {
-    static HWND owner = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = OwnerProcedure;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = "GridRealInputOwner";
-        RegisterClassA(&wc);
-        HWND window = CreateWindowExA(0, "GridRealInputOwner", "Real input", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                      30, 30, 600, 460, nullptr, nullptr, wc.hInstance, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
-        return window;
-    }();
+    static HWND owner = ShowOwnerWindow("GridRealInputOwner", "Real input", OwnerProcedure, RECT{30, 30, 630, 490});
     return owner;
 }
 
