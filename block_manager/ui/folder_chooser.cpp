@@ -6,6 +6,7 @@
 #include "block_manager/res/grimbal_ids.h"
 #include "block_manager/win/module.h"
 #include "support/core/guarded_call.h"
+#include "support/win/com_apartment.h"
 
 namespace grimbal {
 namespace {
@@ -18,18 +19,10 @@ int CALLBACK on_browser_event(HWND window, UINT message, LPARAM, LPARAM start) {
     });
 }
 
-struct ComApartment {
-    ComApartment() : started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (started) CoUninitialize();
-    }
-    bool started;
-};
-
 }  // namespace
 
 bool choose_folder(HWND owner, const std::string& start, std::string& chosen) {
-    ComApartment apartment;
+    support::ComApartment apartment;
     const std::string title = load_string(IDS_FOLDER_CHOOSER_TITLE);
     char display[MAX_PATH] = {};
     BROWSEINFOA info{};

@@ -7,28 +7,13 @@
 #include <new>
 #include <vector>
 
+#include "support/win/com_apartment.h"
 #include "support/win/unique_handle.h"
 
 namespace tessik {
 namespace {
 
 constexpr UINT kBandRows = 64;
-
-// COM for this thread while the decoding runs, unless the caller has it already
-// (in another apartment, which serves as well).
-class ComForThisThread {
-public:
-    ComForThisThread() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComForThisThread() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComForThisThread(const ComForThisThread&) = delete;
-    ComForThisThread& operator=(const ComForThisThread&) = delete;
-    bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
-private:
-    HRESULT result_;
-};
 
 std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
     return static_cast<std::uint8_t>((colour * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -37,7 +22,7 @@ std::uint8_t OverWhite(unsigned colour, unsigned alpha) {
 }  // namespace
 
 ImageReduction ReadWithWicBands(const std::wstring& path, ImageSize page, ReducedImage& out) {
-    ComForThisThread com;
+    support::ComApartment com;  // unless the caller has COM already, in any apartment
     if (!com.usable() || page.width == 0 || page.height == 0) return ImageReduction::kNotThisFormat;
     support::com_ptr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,

@@ -3,6 +3,7 @@
 #include "profile_manager/core/ansi_text.h"
 #include "profile_manager/core/backup_names.h"
 #include "profile_manager/store/system_services.h"
+#include "support/win/com_apartment.h"
 #include "support/win/text_encoding.h"
 #include "support/win/unique_handle.h"
 
@@ -11,23 +12,6 @@
 
 namespace ostavel {
 namespace {
-
-// COM for the calling thread, for as long as the object lives.
-class ComApartment {
-public:
-    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    // Another kind of apartment already on this thread serves as well.
-    bool usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-    HRESULT result() const { return result_; }
-
-private:
-    HRESULT result_;
-};
 
 std::wstring DesktopFolder(DWORD& error) {
     wchar_t folder[MAX_PATH];
@@ -85,7 +69,7 @@ ShortcutPlanResult PlanDesktopShortcut(const ProfileStore& store, const std::str
 }
 
 HRESULT SaveShortcut(const ShortcutPlan& plan) {
-    ComApartment apartment;
+    support::ComApartment apartment;
     if (!apartment.usable()) return apartment.result();
     support::com_ptr<IShellLinkW> link;
     HRESULT result =
